@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format.h"
+
+// Where the dialogue's bytes come from and go to.  The program attaches the
+// real console; tests and fuzzers attach byte buffers.  All text is GBK here;
+// any conversion for the terminal happens behind `write` and `read`.
+struct console_io {
+    // Fills `buf` with up to `cap` bytes of input and returns how many;
+    // 0 means the input has ended.
+    size_t (*read)(void* ctx, char* buf, size_t cap);
+    void (*write)(void* ctx, const char* bytes, size_t n);
+    void (*error)(void* ctx, const char* bytes, size_t n);  // standard error
+    void (*clear)(void* ctx);   // may be null: nothing to clear
+    void (*colors)(void* ctx);  // may be null: no colours to set
+    void* ctx;
+};
+
+// Thrown by a read when the input ends before its token is complete.  The
+// dialogue cannot go on, so it unwinds to whoever runs the menu loop.
+struct input_ended {};
+
+// Makes `io` the console of every read and print that follows, with empty
+// buffers.
+void console_attach(const console_io& io);
+
+// Hands everything printed so far to the console.
+void console_flush();
+
+void read_int(int32_t& value);
+void read_real(float& value);
+void read_word(char* field, size_t width);
+void read_three_ints(int32_t& first, int32_t& second, int32_t& third);
+
+void clear_screen();
+void set_console_colors();
+
+// Writes a text of the program to standard error.
+void say_error(const char* text);
+
+// Prints a text of the program, filling its placeholders in order:
+// %d from an int32_t, %f and %.2f from a double, %s from a text field.
+void say_args(const char* format, const text_arg* args, size_t count);
+
+inline void say(const char* format) { say_args(format, nullptr, 0); }
+template <class... A>
+void say(const char* format, const A&... a) {
+    const text_arg args[] = {text_value(a)...};
+    say_args(format, args, sizeof...(A));
+}

@@ -1,0 +1,71 @@
+#include "format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+size_t format_real(double value, int decimals, char* out) {
+    if (std::isnan(value)) {
+        // Windows' library would print "-nan(ind)"; the user sees one spelling.
+        const char* s = std::signbit(value) ? "-nan" : "nan";
+        std::memcpy(out, s, std::strlen(s));
+        return std::strlen(s);
+    }
+    std::to_chars_result r = std::to_chars(out, out + 400, value, std::chars_format::fixed, decimals);
+    return static_cast<size_t>(r.ptr - out);
+}
+
+namespace {
+
+struct sink {
+    char* out;
+    size_t cap;
+    size_t len;
+
+    void put(const char* bytes, size_t n) {
+        if (n > cap - len) n = cap - len;
+        std::memcpy(out + len, bytes, n);
+        len += n;
+    }
+};
+
+void put_arg(sink& s, const text_arg& a, int decimals) {
+    char buf[400];
+    switch (a.kind) {
+        case text_arg::integer:
+            s.put(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, a.i).ptr - buf));
+            break;
+        case text_arg::real:
+            s.put(buf, format_real(a.d, decimals, buf));
+            break;
+        case text_arg::field: {
+            const void* nul = std::memchr(a.s, '\0', a.width);
+            s.put(a.s, nul ? static_cast<size_t>(static_cast<const char*>(nul) - a.s) : a.width);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+// '%' is never the second byte of a GBK character, so scanning bytes for it
+// is safe in Chinese text.
+size_t format_text(char* out, size_t cap, const char* format, const text_arg* args, size_t count) {
+    sink s{out, cap, 0};
+    size_t next = 0;
+    for (const char* p = format; *p;) {
+        const char* start = p;
+        while (*p && *p != '%') ++p;
+        s.put(start, static_cast<size_t>(p - start));
+        if (!*p) break;
+        int decimals = 6;
+        if (std::strncmp(p, "%.2f", 4) == 0) {
+            decimals = 2;
+            p += 4;
+        } else {
+            p += 2;
+        }
+        if (next < count) put_arg(s, args[next++], decimals);
+    }
+    return s.len;
+}

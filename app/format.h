@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One value for a placeholder of a text.  A text field is taken with its
+// width, so a field without a NUL is all its bytes and never read past.
+struct text_arg {
+    enum { integer, real, field } kind;
+    int32_t i;
+    double d;
+    const char* s;
+    size_t width;
+};
+
+inline text_arg text_value(int32_t v) { return {text_arg::integer, v, 0, nullptr, 0}; }
+inline text_arg text_value(double v) { return {text_arg::real, 0, v, nullptr, 0}; }
+template <size_t N>
+text_arg text_value(const char (&f)[N]) { return {text_arg::field, 0, 0, f, N}; }
+
+// Fills the placeholders of `format` in order: %d an integer, %s a field,
+// %f a real with six decimals, %.2f with two.  Writes at most `cap` bytes to
+// `out` and returns how many; no NUL is added.
+size_t format_text(char* out, size_t cap, const char* format, const text_arg* args, size_t count);
+
+// Formats a real as "%f" (decimals 6) or "%.2f" (decimals 2) print it, with
+// nan and inf spelled as the C library on Linux spells them.  `out` must
+// hold 400 bytes; returns the length written.
+size_t format_real(double value, int decimals, char* out);

@@ -1,0 +1,7 @@
+#include "texts.h"
+
+namespace text {
+#define TEXT(name, readable, gbk) extern const char name[] = gbk;
+#include "texts.def"
+#undef TEXT
+}  // namespace text

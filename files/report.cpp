@@ -1,0 +1,50 @@
+#include <cstring>
+
+#include "../app/format.h"
+#include "../app/texts.h"
+#include "../app/console.h"
+#include "../platform/platform.h"
+#include "../roster/engineer.h"
+#include "files.h"
+
+namespace {
+
+// A record's lines take well under 1 KiB even with the longest real.
+char report[512 + 1024 * MAX_ENGINEERS];
+
+template <class... A>
+void put(size_t& len, const char* format, const A&... a) {
+    const text_arg args[] = {text_value(a)...};
+    len += format_text(report + len, sizeof report - len, format, args, sizeof...(A));
+}
+
+void put(size_t& len, const char* t) { len += format_text(report + len, sizeof report - len, t, nullptr, 0); }
+
+size_t compose_report() {
+    size_t len = 0;
+    put(len, text::report_title);
+    for (int32_t k = 0; k < engineer_count; ++k) {
+        const engineer& e = engineers[k];
+        put(len, text::report_separator);
+        put(len, text::report_block, e.id, e.name, e.native_place, e.work_days, e.salary);
+        put(len, text::report_separator);
+    }
+    return len;
+}
+
+}  // namespace
+
+// Written beside "report.txt" and put in its place whole, like the data file.
+void write_report() {
+    switch (replace_file("report.txt", report, compose_report(), true)) {
+        case replace_result::cannot_create:
+            say(text::cannot_open);
+            return;
+        case replace_result::cannot_write:
+            say(text::cannot_write);
+            return;
+        case replace_result::done:
+            say(text::report_done);
+            return;
+    }
+}

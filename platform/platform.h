@@ -1,0 +1,30 @@
+#pragma once
+
+// The one place that knows the operating system: the real console and the
+// few file operations the data file and the report need.
+
+#include <cstddef>
+
+#include "../app/console.h"
+
+// Standard input and output as the dialogue's console.  Output is GBK bytes
+// unless standard output is a terminal with another charset, which gets
+// them converted; typed input is converted back the same way.
+console_io open_terminal();
+
+// Puts the terminal back as it was found (colours) once the dialogue is over.
+void close_terminal();
+
+enum class replace_result { done, cannot_create, cannot_write };
+
+// Writes `n` bytes as the new content of the file `name` in the working
+// directory.  The bytes go to a new file beside it, reach the disk, and only
+// then take the place of `name` in one step; on any failure `name` is left
+// exactly as it was and the new file is removed.  `text` asks for the
+// platform's text line ends ("\n" becomes "\r\n" on Windows).
+replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
+
+// Reads up to `cap` bytes of the file `name` into `buf`.  Returns the number
+// read (less than `cap` at the end of the file or on a read error), or -1
+// when the file cannot be opened as a regular file.
+long read_file(const char* name, char* buf, size_t cap);

@@ -1,0 +1,109 @@
+#include "../app/console.h"
+#include "../app/texts.h"
+#include "engineer.h"
+#include "operations.h"
+
+namespace {
+
+void read_birth_date(engineer& e) {
+    say(text::birth_prompt);
+    read_three_ints(e.birth_year, e.birth_month, e.birth_day);
+    // A rejected year discards the month and day typed with it; a rejected
+    // month keeps the day, which is then judged against the new month.
+    while (e.birth_year < 1901 || e.birth_year > 2006) {
+        e.birth_month = 0;
+        e.birth_day = 0;
+        say(text::bad_year);
+        read_int(e.birth_year);
+    }
+    while (e.birth_month < 1 || e.birth_month > 12) {
+        say(text::bad_month);
+        read_int(e.birth_month);
+    }
+    while (!is_valid_date(e.birth_year, e.birth_month, e.birth_day)) {
+        say(text::bad_day);
+        read_int(e.birth_day);
+    }
+    say(text::line_break);
+}
+
+// The fields that adding and modifying both ask, straight into the slot.
+void field_dialogue(engineer& e) {
+    say(text::name_prompt);
+    read_word(e.name, sizeof e.name);
+    say(text::line_break);
+    say(text::native_place_prompt);
+    read_word(e.native_place, sizeof e.native_place);
+    say(text::line_break);
+    say(text::address_prompt);
+    read_word(e.address, sizeof e.address);
+    say(text::line_break);
+    say(text::phone_prompt);
+    read_word(e.phone, sizeof e.phone);
+    say(text::line_break);
+    read_birth_date(e);
+    say(text::basic_wage_prompt);
+    read_real(e.basic_wage);
+    say(text::line_break);
+    say(text::work_days_prompt);
+    read_int(e.work_days);
+    say(text::line_break);
+    say(text::work_years_prompt);
+    read_int(e.work_years);
+    say(text::line_break);
+}
+
+bool is_leap_year(int32_t year) {
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+}  // namespace
+
+int32_t is_valid_date(int32_t year, int32_t month, int32_t day) {
+    if (day < 1) return 0;
+    switch (month) {
+        case 2:
+            return day <= (is_leap_year(year) ? 29 : 28);
+        case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+            return day <= 31;
+        case 4: case 6: case 9: case 11:
+            return day <= 30;
+        default:
+            return 0;
+    }
+}
+
+void input_engineer() {
+    if (engineer_count >= MAX_ENGINEERS) {
+        say(text::roster_full);
+        return;
+    }
+    engineer& e = engineers[engineer_count];
+    say(text::input_heading, engineer_count + 1);
+    read_int(e.id);
+    if (e.id >= 1 && e.id <= 1999) {
+        say(text::line_break);
+    } else {
+        do {
+            say(text::bad_id);
+            read_int(e.id);
+        } while (e.id < 1 || e.id > 1999);
+    }
+    field_dialogue(e);
+    engineer_count += 1;
+    saved_flag = 0;
+}
+
+void modify_engineer() {
+    if (engineer_count == 0) {
+        say(text::no_records);
+        return;
+    }
+    int32_t number = -1;
+    say(text::modify_prompt, engineer_count);
+    while (number < 1 || number > engineer_count) read_int(number);
+    engineer& e = engineers[number - 1];
+    say(text::modify_heading, e.id);
+    field_dialogue(e);
+    saved_flag = 0;
+}
