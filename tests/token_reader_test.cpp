@@ -1,0 +1,209 @@
+// The token rules of every read: what each read takes from the byte
+// stream, what it leaves for the next, and what it drops.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "app/console.h"
+#include "buffer_console.h"
+
+namespace {
+
+// Runs reads over `input`, one per letter of `ops`: i read_int, r read_real,
+// w read_word into 20 bytes, s read_word into 5 bytes, t read_three_ints.
+// Returns what they stored, space-separated, and "EOF" where the input ended.
+std::string trace(const std::string& input, const std::string& ops, size_t chunk = 0) {
+    buffer_console console;
+    console.attach(input, chunk);
+    std::string result;
+    try {
+        for (char op : ops) {
+            if (!result.empty()) result += ' ';
+            char buf[64];
+            if (op == 'i') {
+                int32_t v = 12345;
+                read_int(v);
+                result += std::to_string(v);
+            } else if (op == 'r') {
+                float v = 12345;
+                read_real(v);
+                std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+                result += buf;
+            } else if (op == 't') {
+                int32_t a = 0, b = 0, c = 0;
+                read_three_ints(a, b, c);
+                result += std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
+            } else {
+                char field[20];
+                size_t width = op == 's' ? 5 : 20;
+                read_word(field, width);
+                result += "[" + std::string(field) + "]";
+            }
+        }
+    } catch (const input_ended&) {
+        result += "EOF";
+    }
+    return result;
+}
+
+struct token_case {
+    const char* input;
+    const char* ops;
+    const char* expected;
+};
+
+void PrintTo(const token_case& c, std::ostream* os) { *os << '"' << c.input << "\" " << c.ops; }
+
+class TokenReader : public ::testing::TestWithParam<token_case> {};
+
+TEST_P(TokenReader, ReadsWhatTheRulesSay) {
+    const token_case& c = GetParam();
+    EXPECT_EQ(trace(c.input, c.ops), c.expected) << "input: " << c.input;
+    // The same bytes arriving one at a time must read the same.
+    EXPECT_EQ(trace(c.input, c.ops, 1), c.expected) << "byte by byte: " << c.input;
+}
+
+const token_case integer_cases[] = {
+    {"  \t\n\v\f\r 42", "i", "42"},
+    {"007", "i", "7"},
+    {"+7", "i", "7"},
+    {"-0", "i", "0"},
+    {"1990-5-3", "iii", "1990 -5 -3"},
+    {"1990 5 3", "t", "1990,5,3"},
+    {"1990\n5\n\n3", "t", "1990,5,3"},
+    {"3 1", "ii", "3 1"},
+    {"2147483647 -2147483648", "ii", "2147483647 -2147483648"},
+    // Not an integer: the whole word goes, and the read starts again.
+    {"abc 12", "i", "12"},
+    {"+ 5", "i", "5"},
+    {"-x 5", "i", "5"},
+    {"+-5 6", "i", "6"},
+    {"12abc", "ii", "12 EOF"},
+    {"x12 9", "i", "9"},
+    {"\x80\xA1\xA1 5", "i", "5"},
+    {"1\xA1\xA1" "6", "ii", "1 EOF"},
+    // Too big for 32 bits: consumed whole and dropped.
+    {"2147483648 5", "i", "5"},
+    {"-2147483649 6", "i", "6"},
+    {"99999999999999999999999999x 3", "i", "3"},
+    {"4294967297", "i", "EOF"},
+    // End of input.
+    {"", "i", "EOF"},
+    {"   \n\n", "i", "EOF"},
+    {"12", "i", "12"},
+    {"+", "i", "EOF"},
+    {"abc", "i", "EOF"},
+};
+INSTANTIATE_TEST_SUITE_P(Integers, TokenReader, ::testing::ValuesIn(integer_cases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+const token_case real_cases[] = {
+    {"300", "r", "300"},
+    {"2.5e2", "r", "250"},
+    {"2.5E+2", "r", "250"},
+    {"25e-1", "r", "2.5"},
+    {".5", "r", "0.5"},
+    {"7.", "r", "7"},
+    {"-.5", "r", "-0.5"},
+    {"+3.25", "r", "3.25"},
+    {"123.45", "r", "123.449997"},
+    {"800", "r", "800"},
+    // The longest prefix of the form; the rest stays for the next read.
+    {"1e x", "rw", "1 [e]"},
+    {"1e+ x", "rw", "1 [e+]"},
+    {"1e-x", "rw", "1 [e-x]"},
+    {"1.2.3", "rr", "1.20000005 0.300000012"},
+    {"0x10 5", "rr", "0 5"},
+    {"5-3", "rr", "5 -3"},
+    // No valid start: the word goes.
+    {". 5", "r", "5"},
+    {"-. 4", "r", "4"},
+    {"abc 2", "r", "2"},
+    {"e5 3", "r", "3"},
+    {"inf 1", "r", "1"},
+    {"nan 2", "r", "2"},
+    {"-inf 3", "r", "3"},
+    // Rounded once, to the nearest binary32, not through a double.
+    {"1.0000000596046447755", "r", "1.00000012"},
+    {"1.000000059604644775390625", "r", "1"},
+    {"1.0000001788139343261718750", "r", "1.00000024"},
+    {"3.4028235e38", "r", "3.40282347e+38"},
+    {"1e-45", "r", "1.40129846e-45"},
+    {"1e-50", "r", "0"},
+    {"-1e-50", "r", "-0"},
+    {"0.000000000000000000000000000000000000000000000000000001e54", "r", "1"},
+    // Would be infinite: consumed and dropped.
+    {"3.4028236e38 1", "r", "1"},
+    {"1e39 2", "r", "2"},
+    {"1e999999999999999999999 3", "r", "3"},
+    {"-1e40 4", "r", "4"},
+    {"", "r", "EOF"},
+    {". .", "r", "EOF"},
+};
+INSTANTIATE_TEST_SUITE_P(Reals, TokenReader, ::testing::ValuesIn(real_cases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+const token_case word_cases[] = {
+    {"abc def", "ww", "[abc] [def]"},
+    {"\n\n  name\tplace", "ww", "[name] [place]"},
+    {"a\xA1\xA1" "b", "w", "[a\xA1\xA1" "b]"},
+    {"\xD5\xC5\xC8\xFD", "w", "[\xD5\xC5\xC8\xFD]"},
+    {"1234567890123456789", "w", "[1234567890123456789]"},
+    {"12345678901234567890 x", "ww", "[1234567890123456789] [x]"},
+    // Cut at whole GBK characters, the rest of the word dropped.
+    {"abcdef gh", "ss", "[abcd] [gh]"},
+    {"a\xD5\xC5\xC8\xFD z", "ss", "[a\xD5\xC5] [z]"},
+    {"ab\xD5\xC5x z", "ss", "[ab\xD5\xC5] [z]"},
+    {"abc\xD5\xC5 z", "ss", "[abc] [z]"},
+    {"abc\xD5 z", "ss", "[abc\xD5] [z]"},
+    {"\xD5\xC5\xC8\xFD\xCB\xC4 z", "ss", "[\xD5\xC5\xC8\xFD] [z]"},
+    {"", "w", "EOF"},
+    {"last", "w", "[last]"},
+};
+INSTANTIATE_TEST_SUITE_P(Words, TokenReader, ::testing::ValuesIn(word_cases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(TokenReaderField, BytesAfterTheNulKeepWhatTheFieldHeld) {
+    buffer_console console;
+    console.attach("ab");
+    char field[20];
+    std::memset(field, 'Z', sizeof field);
+    read_word(field, sizeof field);
+    EXPECT_EQ(std::string(field, 3), std::string("ab\0", 3));
+    EXPECT_EQ(std::string(field + 3, 17), std::string(17, 'Z'));
+}
+
+TEST(TokenReaderField, ALongWordNeverWritesPastItsField) {
+    buffer_console console;
+    console.attach(std::string(5000, '\xD5') + " 7");
+    char guarded[30];
+    std::memset(guarded, 'G', sizeof guarded);
+    read_word(guarded, 20);
+    EXPECT_EQ(std::strlen(guarded), 18u);  // nine whole characters
+    EXPECT_EQ(std::string(guarded + 20, 10), std::string(10, 'G'));
+    int32_t next = 0;
+    read_int(next);
+    EXPECT_EQ(next, 7);
+}
+
+TEST(TokenReaderOutput, EverythingPrintedIsFlushedBeforeAReadWaits) {
+    buffer_console console;
+    console.attach("5");
+    say("prompt:");
+    int32_t v = 0;
+    read_int(v);
+    EXPECT_EQ(console.out_at_read, "prompt:");
+}
+
+TEST(TokenReaderOutput, LongTokensAcrossTheReadBuffer) {
+    // A number whose digits run past any fixed read-ahead window.
+    std::string digits = "0." + std::string(10000, '0') + "1e10001";
+    EXPECT_EQ(trace(digits + " 1", "r"), "1");
+    EXPECT_EQ(trace(std::string(10000, '0') + "42", "i"), "42");
+}
+
+}  // namespace
