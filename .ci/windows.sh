@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-compiles engineers.exe with MinGW-w64 and runs the dialogue tests
+# against it under Wine, in a Wine prefix of its own.
+#
+#   bash .ci/windows.sh <path to the Linux dialogue_tests binary>
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: bash .ci/windows.sh <dialogue_tests>" >&2
+  exit 2
+fi
+tests=$(realpath "$1")
+[ -x "$tests" ] || { echo "not a program: $1" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-windows"
+start=$(date +%s)
+say() { echo "--- $* ($(( $(date +%s) - start )) s)"; }
+
+exec </dev/null
+export DEBIAN_FRONTEND=noninteractive
+
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine64 wine)
+command -v cmake >/dev/null || need+=(cmake)
+if [ ${#need[@]} -gt 0 ]; then
+  say "installing ${need[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends g++-mingw-w64-x86-64-posix wine64 wine
+  command -v cmake >/dev/null || "${sudo[@]}" apt-get install -y --no-install-recommends cmake
+fi
+
+say "cross-compiling into $build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DENGINEERS_TESTS=OFF -DENGINEERS_WERROR=ON
+cmake --build "$build" --parallel
+program="$build/engineers.exe"
+
+# A prefix of our own: nothing of the user's Wine set-up is read or changed.
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogues; the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+say "creating the Wine prefix $WINEPREFIX"
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+# One run outside the suite, so a broken Wine shows as such.
+if ! printf '0\n' | (cd "$WINEPREFIX" && wine "$program") >/dev/null; then
+  echo "engineers.exe does not run under Wine" >&2
+  exit 1
+fi
+
+say "dialogue tests against $program"
+status=0
+ENGINEERS_PROGRAM="$program" ENGINEERS_LAUNCHER=wine ENGINEERS_CRLF=1 "$tests" || status=$?
+say "finished with status $status"
+exit $status

@@ -1,0 +1,371 @@
+#include "platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const UINT gbk = 936;
+const WORD green_on_black = 0x0A;
+
+struct terminal_state {
+    HANDLE out = INVALID_HANDLE_VALUE;
+    HANDLE in = INVALID_HANDLE_VALUE;
+    HANDLE err = INVALID_HANDLE_VALUE;
+    bool out_console = false;
+    bool in_console = false;
+    bool err_console = false;
+    // The console's own attributes, put back when the dialogue is over.
+    WORD original_attributes = 0;
+    bool colored = false;
+    // A GBK lead byte at the end of one write whose trail byte comes with
+    // the next.
+    char pending_lead = 0;
+    bool has_pending_lead = false;
+    // Typed input already converted to GBK and not yet handed out.
+    char typed[2048];
+    size_t typed_pos = 0;
+    size_t typed_len = 0;
+    // A high surrogate at the end of one console read; its low half comes
+    // with the next.
+    wchar_t high_surrogate = 0;
+};
+
+terminal_state term;
+
+bool is_console(HANDLE h) {
+    DWORD mode;
+    return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
+}
+
+bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// The length of the GBK character at `p`: 2 for a lead byte with its trail,
+// 1 otherwise (a lead byte without a valid trail is a character of its own
+// that shows as '?'); 0 when a lead byte is the last of the `n` bytes.
+size_t gbk_char_length(const char* p, size_t n) {
+    if (!is_lead(static_cast<unsigned char>(p[0]))) return 1;
+    if (n < 2) return 0;
+    return is_trail(static_cast<unsigned char>(p[1])) ? 2 : 1;
+}
+
+// UTF-16 collected for one WriteConsoleW.
+struct wide_text {
+    HANDLE h;
+    wchar_t buf[1024];
+    DWORD len = 0;
+
+    explicit wide_text(HANDLE handle) : h(handle) {}
+
+    void flush() {
+        const wchar_t* p = buf;
+        while (len > 0) {
+            DWORD done = 0;
+            if (!WriteConsoleW(h, p, len, &done, nullptr) || done == 0) break;
+            p += done;
+            len -= done;
+        }
+        len = 0;
+    }
+
+    // Appends one GBK character; one that code page 936 cannot show is '?'.
+    void put(const char* c, size_t n) {
+        if (len + 2 > sizeof buf / sizeof buf[0]) flush();
+        int w = MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), buf + len, 2);
+        if (w <= 0) {
+            buf[len] = L'?';
+            w = 1;
+        }
+        len += static_cast<DWORD>(w);
+    }
+};
+
+// Shows GBK bytes on a console as the characters they are, whatever code
+// page the console window has.  With `keep_partial` a lead byte at the end
+// waits for its trail byte from the next write.
+void write_console(HANDLE h, const char* bytes, size_t n, bool keep_partial) {
+    wide_text out(h);
+    size_t i = 0;
+    if (term.has_pending_lead && keep_partial && n > 0) {
+        char pair[2] = {term.pending_lead, bytes[0]};
+        term.has_pending_lead = false;
+        bool whole = is_trail(static_cast<unsigned char>(bytes[0]));
+        out.put(pair, whole ? 2 : 1);
+        i = whole ? 1 : 0;
+    }
+    while (i < n) {
+        size_t len = gbk_char_length(bytes + i, n - i);
+        if (len == 0 && keep_partial) {
+            term.pending_lead = bytes[i];
+            term.has_pending_lead = true;
+            break;
+        }
+        if (len == 0) len = 1;
+        out.put(bytes + i, len);
+        i += len;
+    }
+    out.flush();
+}
+
+// A redirected stream stays in text mode, so each "\n" reaches the file
+// or pipe as CR LF.
+void write_stream(FILE* f, const char* bytes, size_t n) {
+    std::fwrite(bytes, 1, n, f);
+    std::fflush(f);
+}
+
+void write_out(void*, const char* bytes, size_t n) {
+    if (term.out_console) {
+        write_console(term.out, bytes, n, true);
+    } else {
+        write_stream(stdout, bytes, n);
+    }
+}
+
+void write_error(void*, const char* bytes, size_t n) {
+    if (term.err_console) {
+        write_console(term.err, bytes, n, false);
+    } else {
+        write_stream(stderr, bytes, n);
+    }
+}
+
+// Redirected input is GBK bytes as they are; standard input is in binary
+// mode, so CR and 0x1A arrive too.  _read returns what a pipe has now
+// instead of waiting for a full buffer.
+size_t read_raw(void*, char* buf, size_t cap) {
+    unsigned int want = cap > 65536 ? 65536u : static_cast<unsigned int>(cap);
+    int r = _read(_fileno(stdin), buf, want);
+    return r > 0 ? static_cast<size_t>(r) : 0;
+}
+
+bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void add_typed(char c) { term.typed[term.typed_len++] = c; }
+
+// Adds one UTF-16 unit of typed text as GBK.  A character GBK lacks (every
+// surrogate pair among them) becomes '?', never a look-alike.
+void add_typed_unit(wchar_t c) {
+    if (term.high_surrogate != 0) {
+        term.high_surrogate = 0;
+        add_typed('?');
+        if (is_low_surrogate(c)) return;
+    }
+    if (is_high_surrogate(c)) {
+        term.high_surrogate = c;
+        return;
+    }
+    char bytes[2];
+    BOOL defaulted = FALSE;
+    int n = is_low_surrogate(c) ? 0
+                                : WideCharToMultiByte(gbk, WC_NO_BEST_FIT_CHARS, &c, 1, bytes,
+                                                      sizeof bytes, nullptr, &defaulted);
+    if (n <= 0 || defaulted) {
+        add_typed('?');
+        return;
+    }
+    for (int i = 0; i < n; ++i) add_typed(bytes[i]);
+}
+
+// Reads one batch of typed text into `term.typed`.  False when the input
+// has ended: the console is gone, or the user typed Ctrl+Z at the start of
+// a line, which ends console input on Windows.
+bool read_console_batch() {
+    wchar_t wide[512];
+    DWORD got = 0;
+    if (!ReadConsoleW(term.in, wide, sizeof wide / sizeof wide[0], &got, nullptr) || got == 0) {
+        return false;
+    }
+    if (wide[0] == 0x1A) return false;
+    term.typed_pos = term.typed_len = 0;
+    for (DWORD i = 0; i < got; ++i) add_typed_unit(wide[i]);
+    return true;
+}
+
+size_t read_typed(void*, char* buf, size_t cap) {
+    while (term.typed_pos == term.typed_len) {
+        if (!read_console_batch()) return 0;
+    }
+    size_t n = term.typed_len - term.typed_pos;
+    if (n > cap) n = cap;
+    std::memcpy(buf, term.typed + term.typed_pos, n);
+    term.typed_pos += n;
+    return n;
+}
+
+DWORD screen_cells(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+}
+
+// Empties the whole screen buffer in the current colours and puts the
+// cursor at the top left corner.
+void clear_console(void*) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(term.out, &info)) return;
+    COORD origin = {0, 0};
+    DWORD done;
+    FillConsoleOutputCharacterW(term.out, L' ', screen_cells(info), origin, &done);
+    FillConsoleOutputAttribute(term.out, info.wAttributes, screen_cells(info), origin, &done);
+    SetConsoleCursorPosition(term.out, origin);
+}
+
+// Light green on black for the whole screen buffer, the text already shown
+// included, and for everything written after.
+void color_console(void*) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(term.out, &info)) return;
+    if (!term.colored) term.original_attributes = info.wAttributes;
+    term.colored = true;
+    COORD origin = {0, 0};
+    DWORD done;
+    FillConsoleOutputAttribute(term.out, green_on_black, screen_cells(info), origin, &done);
+    SetConsoleTextAttribute(term.out, green_on_black);
+}
+
+void restore_colors() {
+    if (term.colored) SetConsoleTextAttribute(term.out, term.original_attributes);
+}
+
+// A program stopped with Ctrl+C must not leave the console green.  The
+// default handler still ends the program.
+BOOL WINAPI on_console_break(DWORD) {
+    restore_colors();
+    return FALSE;
+}
+
+}  // namespace
+
+console_io open_terminal() {
+    term.out = GetStdHandle(STD_OUTPUT_HANDLE);
+    term.in = GetStdHandle(STD_INPUT_HANDLE);
+    term.err = GetStdHandle(STD_ERROR_HANDLE);
+    term.out_console = is_console(term.out);
+    term.in_console = is_console(term.in);
+    term.err_console = is_console(term.err);
+    if (!term.in_console) _setmode(_fileno(stdin), _O_BINARY);
+    console_io io{};
+    io.read = term.in_console ? read_typed : read_raw;
+    io.write = write_out;
+    io.error = write_error;
+    if (term.out_console) {
+        io.clear = clear_console;
+        io.colors = color_console;
+        SetConsoleCtrlHandler(on_console_break, TRUE);
+    }
+    return io;
+}
+
+void close_terminal() {
+    if (term.has_pending_lead) {
+        term.has_pending_lead = false;
+        write_console(term.out, "?", 1, false);
+    }
+    restore_colors();
+}
+
+namespace {
+
+bool widen(const char* name, wchar_t* out, int cap) {
+    return MultiByteToWideChar(CP_ACP, 0, name, -1, out, cap) > 0;
+}
+
+bool write_all(HANDLE h, const char* p, size_t n) {
+    while (n > 0) {
+        DWORD chunk = n > (1u << 20) ? (1u << 20) : static_cast<DWORD>(n);
+        DWORD done = 0;
+        if (!WriteFile(h, p, chunk, &done, nullptr) || done == 0) return false;
+        p += done;
+        n -= done;
+    }
+    return true;
+}
+
+// Writes the content, with CR LF line ends when `text` asks for them.
+bool write_content(HANDLE h, const char* bytes, size_t n, bool text) {
+    if (!text) return write_all(h, bytes, n);
+    char chunk[4096];
+    size_t len = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (len + 2 > sizeof chunk) {
+            if (!write_all(h, chunk, len)) return false;
+            len = 0;
+        }
+        if (bytes[i] == '\n') chunk[len++] = '\r';
+        chunk[len++] = bytes[i];
+    }
+    return write_all(h, chunk, len);
+}
+
+// Creates a file beside `name` that did not exist before; its name goes to
+// `temp`.
+HANDLE create_temp(const char* name, wchar_t* temp, int cap) {
+    static unsigned attempt = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char narrow[MAX_PATH];
+        std::snprintf(narrow, sizeof narrow, "%s.%lu-%u.tmp", name,
+                      static_cast<unsigned long>(GetCurrentProcessId()), ++attempt);
+        if (!widen(narrow, temp, cap)) return INVALID_HANDLE_VALUE;
+        HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        DWORD e = GetLastError();
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) break;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+// MoveFileExW takes the place of an existing file in one step, so `name` is
+// at every instant the old file or the new one.
+replace_result replace_file(const char* name, const char* bytes, size_t n, bool text) {
+    wchar_t target[MAX_PATH];
+    wchar_t temp[MAX_PATH];
+    if (!widen(name, target, MAX_PATH)) return replace_result::cannot_create;
+    HANDLE h = create_temp(name, temp, MAX_PATH);
+    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_create;
+    bool ok = write_content(h, bytes, n, text) && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(temp);
+        return replace_result::cannot_write;
+    }
+    return replace_result::done;
+}
+
+// A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it
+// fails here like a missing file; a device is refused as well.
+long read_file(const char* name, char* buf, size_t cap) {
+    wchar_t wide[MAX_PATH];
+    if (!widen(name, wide, MAX_PATH)) return -1;
+    HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return -1;
+    }
+    size_t got = 0;
+    while (got < cap) {
+        DWORD want = cap - got > (1u << 20) ? (1u << 20) : static_cast<DWORD>(cap - got);
+        DWORD r = 0;
+        if (!ReadFile(h, buf + got, want, &r, nullptr) || r == 0) break;
+        got += r;
+    }
+    CloseHandle(h);
+    return static_cast<long>(got);
+}
