@@ -6,13 +6,11 @@
 #include "operations.h"
 
 void delete_engineer() {
-    int32_t number = -1;
     if (engineer_count == 0) {
         say(text::delete_empty);
         return;
     }
-    say(text::delete_prompt, engineer_count);
-    while (number < 1 || number > engineer_count) read_int(number);
+    int32_t number = read_position(text::delete_prompt);
     // Later records move down whole; the freed last slot is left as it is.
     for (int32_t p = number + 1; p <= engineer_count; ++p) {
         std::memcpy(&engineers[p - 2], &engineers[p - 1], sizeof(engineer));

@@ -27,30 +27,31 @@ void read_birth_date(engineer& e) {
     say(text::line_break);
 }
 
+template <size_t N>
+void ask_word(const char* prompt, char (&field)[N]) {
+    say(prompt);
+    read_word(field, N);
+    say(text::line_break);
+}
+
+void ask_int(const char* prompt, int32_t& value) {
+    say(prompt);
+    read_int(value);
+    say(text::line_break);
+}
+
 // The fields that adding and modifying both ask, straight into the slot.
 void field_dialogue(engineer& e) {
-    say(text::name_prompt);
-    read_word(e.name, sizeof e.name);
-    say(text::line_break);
-    say(text::native_place_prompt);
-    read_word(e.native_place, sizeof e.native_place);
-    say(text::line_break);
-    say(text::address_prompt);
-    read_word(e.address, sizeof e.address);
-    say(text::line_break);
-    say(text::phone_prompt);
-    read_word(e.phone, sizeof e.phone);
-    say(text::line_break);
+    ask_word(text::name_prompt, e.name);
+    ask_word(text::native_place_prompt, e.native_place);
+    ask_word(text::address_prompt, e.address);
+    ask_word(text::phone_prompt, e.phone);
     read_birth_date(e);
     say(text::basic_wage_prompt);
     read_real(e.basic_wage);
     say(text::line_break);
-    say(text::work_days_prompt);
-    read_int(e.work_days);
-    say(text::line_break);
-    say(text::work_years_prompt);
-    read_int(e.work_years);
-    say(text::line_break);
+    ask_int(text::work_days_prompt, e.work_days);
+    ask_int(text::work_years_prompt, e.work_years);
 }
 
 bool is_leap_year(int32_t year) {
@@ -99,9 +100,7 @@ void modify_engineer() {
         say(text::no_records);
         return;
     }
-    int32_t number = -1;
-    say(text::modify_prompt, engineer_count);
-    while (number < 1 || number > engineer_count) read_int(number);
+    int32_t number = read_position(text::modify_prompt);
     engineer& e = engineers[number - 1];
     say(text::modify_heading, e.id);
     field_dialogue(e);

@@ -20,5 +20,9 @@ int32_t is_valid_date(int32_t year, int32_t month, int32_t day);
 void show_engineer(int32_t index);
 void swap_engineers(int32_t first, int32_t second);
 
+// Prints `prompt` with the number of records, then reads record positions
+// until one names a record (1 to engineer_count), and returns it.
+int32_t read_position(const char* prompt);
+
 // Zeroes the two figures last typed for a salary.
 void reset_salary_figures();

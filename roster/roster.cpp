@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "../app/console.h"
 #include "engineer.h"
 
 engineer engineers[MAX_ENGINEERS];
@@ -13,4 +14,12 @@ void roster_reset() {
     engineer_count = 0;
     saved_flag = 0;
     reset_salary_figures();
+}
+
+int32_t read_position(const char* prompt) {
+    int32_t number = -1;
+    say(prompt, engineer_count);
+    // A position out of range is read again without a word.
+    while (number < 1 || number > engineer_count) read_int(number);
+    return number;
 }

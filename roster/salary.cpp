@@ -39,9 +39,7 @@ void compute_salary() {
         say(text::no_records);
         return;
     }
-    int32_t number = -1;
-    say(text::modify_prompt, engineer_count);
-    while (number < 1 || number > engineer_count) read_int(number);
+    int32_t number = read_position(text::modify_prompt);
     engineer& e = engineers[number - 1];
     say(text::salary_benefit_prompt);
     read_real(monthly_benefit);

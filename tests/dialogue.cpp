@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -68,28 +67,10 @@ void remove_tree(const std::string& path) {
     rmdir(path.c_str());
 }
 
-std::string convert(const std::string& in, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-    std::string out(in.size() * 4 + 16, '\0');
-    char* ip = const_cast<char*>(in.data());
-    size_t il = in.size();
-    char* op = &out[0];
-    size_t ol = out.size();
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1)) throw std::runtime_error("iconv: not convertible");
-    out.resize(out.size() - ol);
-    return out;
-}
-
 }  // namespace
 
 bool under_launcher() { return !env_or("ENGINEERS_LAUNCHER", "").empty(); }
 bool crlf_text() { return env_or("ENGINEERS_CRLF", "0") == "1"; }
-
-std::string gbk(const std::string& u) { return convert(u, "GBK", "UTF-8"); }
-std::string utf8(const std::string& g) { return convert(g, "UTF-8", "GBK"); }
 
 scratch_dir::scratch_dir() {
     std::string base = env_or("TMPDIR", "/tmp") + "/engineers-test-XXXXXX";
@@ -247,7 +228,7 @@ run_result run_program(const scratch_dir& dir, const std::string& input, const r
     return s.finish();
 }
 
-std::string menu_gbk() {
+std::string menu_utf8() {
     static const char* const lines[] = {
         "\t┏━━━━━━━━━━━━━━━━━━━━━━━━┓\n",
         "\t┃                                                ┃\n",
@@ -274,8 +255,10 @@ std::string menu_gbk() {
     };
     std::string all;
     for (const char* l : lines) all += l;
-    return gbk(all);
+    return all;
 }
+
+std::string menu_gbk() { return gbk(menu_utf8()); }
 
 std::string prompt_gbk() { return gbk("请输入您的选择："); }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gbk.h"
+
 struct run_result {
     std::string out;  // standard output, line ends as "\n"
     std::string err;  // standard error, line ends as "\n"
@@ -63,14 +65,11 @@ struct session {
 bool under_launcher();  // an emulator stands between test and program
 bool crlf_text();
 
-// UTF-8 as the program's GBK bytes (and back), through the C library's
-// converter, independent of the program's own text table.
-std::string gbk(const std::string& utf8);
-std::string utf8(const std::string& gbk_bytes);
 
 // The 22 lines of the menu and the prompt after it, as the program prints
 // them, in GBK.
 std::string menu_gbk();
+std::string menu_utf8();  // the same, as UTF-8 text
 std::string prompt_gbk();  // 请输入您的选择：
 
 // The screen's part from the echo of a choice: "您的选择是：N\n\n".
