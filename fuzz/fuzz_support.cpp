@@ -1,0 +1,152 @@
+#include "fuzz_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char private_dir[4096];
+
+// Runs at exit: the directory holds only plain files the program made.
+void remove_private_directory() {
+    if (private_dir[0] == '\0') return;
+    if (DIR* d = ::opendir(private_dir)) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            std::string path = std::string(private_dir) + "/" + e->d_name;
+            ::unlink(path.c_str());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(private_dir);
+}
+
+size_t read_buffer(void* ctx, char* buf, size_t cap) {
+    auto& c = *static_cast<buffer_console*>(ctx);
+    size_t left = c.input_len - c.input_pos;
+    if (left == 0 || cap == 0) return 0;
+    // xorshift32: a chunk of 1 to 8 bytes, now and then all that fits.
+    uint32_t s = c.chunk_seed;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    c.chunk_seed = s;
+    size_t want = (s & 15) == 0 ? cap : 1 + (s >> 4) % 8;
+    size_t n = want < left ? want : left;
+    if (n > cap) n = cap;
+    std::memcpy(buf, c.input + c.input_pos, n);
+    c.input_pos += n;
+    return n;
+}
+
+void write_stdout(void* ctx, const char* bytes, size_t n) {
+    auto& c = *static_cast<buffer_console*>(ctx);
+    FUZZ_CHECK(n > 0);  // the console hands over nothing empty
+    c.out_bytes += n;
+    if (std::memchr(bytes, '\0', n) != nullptr) c.out_had_nul = true;
+    if (c.keep) c.out.append(bytes, n);
+}
+
+void write_stderr(void* ctx, const char* bytes, size_t n) {
+    static_cast<buffer_console*>(ctx)->err.append(bytes, n);
+}
+
+void count_clear(void* ctx) { ++static_cast<buffer_console*>(ctx)->clears; }
+void count_colors(void* ctx) { ++static_cast<buffer_console*>(ctx)->colors; }
+
+}  // namespace
+
+void fuzz_fail(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "\nfuzz invariant broken: %s (%s:%d)\n", what, file, line);
+    std::abort();
+}
+
+void enter_private_directory() {
+    const char* base = std::getenv("TMPDIR");
+    if (base == nullptr || base[0] == '\0') base = "/tmp";
+    std::snprintf(private_dir, sizeof private_dir, "%s/engineers-fuzz.XXXXXX", base);
+    if (::mkdtemp(private_dir) == nullptr || ::chdir(private_dir) != 0) {
+        std::perror(private_dir);
+        std::abort();
+    }
+    std::atexit(remove_private_directory);
+}
+
+int lowest_free_fd() {
+    int fd = ::open("/dev/null", O_RDONLY);
+    FUZZ_CHECK(fd >= 0);
+    ::close(fd);
+    return fd;
+}
+
+void check_directory_clean(int free_fd_before) {
+    FUZZ_CHECK(lowest_free_fd() == free_fd_before);
+    DIR* d = ::opendir(".");
+    FUZZ_CHECK(d != nullptr);
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        bool known = std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 ||
+                     std::strcmp(n, "engineer.txt") == 0 || std::strcmp(n, "report.txt") == 0;
+        if (!known) std::fprintf(stderr, "\nunexpected file: %s\n", n);
+        FUZZ_CHECK(known);
+    }
+    ::closedir(d);
+}
+
+void write_whole_file(const char* name, const uint8_t* data, size_t n) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    FUZZ_CHECK(fd >= 0);
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        FUZZ_CHECK(w > 0);
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    FUZZ_CHECK(::close(fd) == 0);
+}
+
+bool read_whole_file(const char* name, std::string& out) {
+    out.clear();
+    int fd = ::open(name, O_RDONLY);
+    if (fd < 0) {
+        FUZZ_CHECK(errno == ENOENT);
+        return false;
+    }
+    char buf[4096];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        FUZZ_CHECK(r >= 0);
+        if (r == 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    return true;
+}
+
+void remove_file(const char* name) {
+    FUZZ_CHECK(::unlink(name) == 0 || errno == ENOENT);
+}
+
+void attach_buffer_console(buffer_console& c, const uint8_t* input, size_t n, bool keep) {
+    c = buffer_console{};
+    c.input = input;
+    c.input_len = n;
+    c.keep = keep;
+    c.chunk_seed = 0x9E3779B9u ^ static_cast<uint32_t>(n);
+    console_io io{};
+    io.read = read_buffer;
+    io.write = write_stdout;
+    io.error = write_stderr;
+    io.clear = count_clear;
+    io.colors = count_colors;
+    io.ctx = &c;
+    console_attach(io);
+}

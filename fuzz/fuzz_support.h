@@ -1,0 +1,63 @@
+#pragma once
+
+// What both fuzz targets share: a private working directory, whole-file
+// reads and writes, and a console that plays a byte buffer as the typed
+// input and keeps or counts what the program prints.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/console.h"
+
+// Reports a broken invariant and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void fuzz_fail(const char* what, const char* file, int line);
+
+#define FUZZ_CHECK(cond)                                   \
+    do {                                                   \
+        if (!(cond)) fuzz_fail(#cond, __FILE__, __LINE__); \
+    } while (0)
+
+// Creates a new directory under $TMPDIR (or /tmp), makes it the working
+// directory for good, and removes it with its files when the process exits.
+void enter_private_directory();
+
+// The lowest file descriptor not in use: taken before a run and compared
+// after it, it shows a file the program left open.
+int lowest_free_fd();
+
+// Fails the run when the working directory holds any file but "engineer.txt"
+// and "report.txt" (a temporary copy left behind by a save, say) or when the
+// lowest free file descriptor is no longer `free_fd_before`.
+void check_directory_clean(int free_fd_before);
+
+void write_whole_file(const char* name, const uint8_t* data, size_t n);
+
+// False when the file does not exist.
+bool read_whole_file(const char* name, std::string& out);
+
+void remove_file(const char* name);
+
+// A console over a byte buffer.  Reads hand the bytes out in small chunks
+// of irregular size, so that every token may arrive split; `keep` chooses
+// whether standard output is kept whole or only counted and scanned.
+struct buffer_console {
+    const uint8_t* input = nullptr;
+    size_t input_len = 0;
+    size_t input_pos = 0;
+    uint32_t chunk_seed = 1;
+    bool keep = true;
+    std::string out;        // standard output, when kept
+    size_t out_bytes = 0;   // all bytes of standard output
+    bool out_had_nul = false;
+    std::string err;        // standard error, always kept
+    int clears = 0;
+    int colors = 0;
+};
+
+// Resets `c` to read `input` and attaches it as the program's console.
+void attach_buffer_console(buffer_console& c, const uint8_t* input, size_t n, bool keep);
+
+inline void attach_buffer_console(buffer_console& c, const std::string& input, bool keep) {
+    attach_buffer_console(c, reinterpret_cast<const uint8_t*>(input.data()), input.size(), keep);
+}
