@@ -21,7 +21,10 @@ export DEBIAN_FRONTEND=noninteractive
 
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || need+=(wine64 wine)
+# Debian's wine64 puts its loader outside PATH; `wine` alone may be 32-bit.
+if ! command -v wine >/dev/null || ! { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null; then
+  need+=(wine64 wine)
+fi
 command -v cmake >/dev/null || need+=(cmake)
 if [ ${#need[@]} -gt 0 ]; then
   say "installing ${need[*]}"
@@ -54,6 +57,9 @@ trap cleanup EXIT
 say "creating the Wine prefix $WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
+# Kept running between the test runs, each of which would otherwise start
+# it again; stopped by the clean-up.
+wineserver -p
 # One run outside the suite, so a broken Wine shows as such.
 if ! printf '0\n' | (cd "$WINEPREFIX" && wine "$program") >/dev/null; then
   echo "engineers.exe does not run under Wine" >&2
