@@ -264,11 +264,13 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
     return replace_result::done;
 }
 
+// Opened without blocking: a named pipe in the data file's place would
+// otherwise hold the program until some writer came, and then be refused.
 long read_file(const char* name, char* buf, size_t cap) {
-    int fd = ::open(name, O_RDONLY);
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }

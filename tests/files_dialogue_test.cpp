@@ -1,1 +1,589 @@
+// Saving, loading and the report through the real program: the bytes that
+// reach "engineer.txt" and "report.txt", what the user is told, and that no
+// failure loses the last good data file or claims a success.
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "dialogue.h"
+
+namespace {
+
+// Where each field sits in a 160-byte record of the data file.
+constexpr size_t at_id = 0, at_basic_wage = 4, at_work_days = 8, at_work_years = 12, at_gap = 20,
+                 at_salary = 24, at_name = 32, at_native_place = 52, at_address = 72, at_phone = 122,
+                 at_birth_year = 144, at_birth_month = 148, at_birth_day = 152, at_end_gap = 156,
+                 record_size = 160;
+
+void put_u32(std::string& r, size_t at, uint32_t u) {
+    for (size_t k = 0; k < 4; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+}
+void put_u64(std::string& r, size_t at, uint64_t u) {
+    for (size_t k = 0; k < 8; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+}
+void put_i32(std::string& r, size_t at, int32_t v) { put_u32(r, at, static_cast<uint32_t>(v)); }
+void put_f32(std::string& r, size_t at, float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    put_u32(r, at, u);
+}
+void put_text(std::string& r, size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); }
+
+// An engineer as the add dialogue is given it.
+struct typed_engineer {
+    int32_t id;
+    std::string name, native_place, address, phone;
+    int32_t birth_year, birth_month, birth_day;
+    int32_t basic_wage;  // typed as a whole number
+    int32_t work_days, work_years;
+};
+
+std::string add(const typed_engineer& e) {
+    return "1\n" + std::to_string(e.id) + "\n" + e.name + "\n" + e.native_place + "\n" + e.address + "\n" +
+           e.phone + "\n" + std::to_string(e.birth_year) + " " + std::to_string(e.birth_month) + " " +
+           std::to_string(e.birth_day) + "\n" + std::to_string(e.basic_wage) + "\n" +
+           std::to_string(e.work_days) + "\n" + std::to_string(e.work_years) + "\n";
+}
+
+// The record that adding `e` into a never used slot leaves there.
+std::string image_of(const typed_engineer& e) {
+    std::string r(record_size, '\0');
+    put_i32(r, at_id, e.id);
+    put_f32(r, at_basic_wage, static_cast<float>(e.basic_wage));
+    put_i32(r, at_work_days, e.work_days);
+    put_i32(r, at_work_years, e.work_years);
+    put_text(r, at_name, e.name);
+    put_text(r, at_native_place, e.native_place);
+    put_text(r, at_address, e.address);
+    put_text(r, at_phone, e.phone);
+    put_i32(r, at_birth_year, e.birth_year);
+    put_i32(r, at_birth_month, e.birth_month);
+    put_i32(r, at_birth_day, e.birth_day);
+    return r;
+}
+
+const typed_engineer zhang{7, gbk("张三"), gbk("湖北"), "wuhan-road-1", "13800000000", 1980, 1, 2, 300, 22, 5};
+const typed_engineer li{12, gbk("李四"), gbk("广东"), "guangzhou-2", "13911112222", 1990, 12, 31, 4500, 20, 3};
+const typed_engineer wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, 1234, 26, 10};
+
+// Bytes that look like nothing in particular, the same on every run.
+std::string noise(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return s;
+}
+
+// A record as another program might have left it: noise everywhere, a short
+// name ended by a NUL with noise after it, and line-end and end-of-file
+// bytes in the two gaps, which a text-mode write or read would change.
+std::string crafted_record(uint32_t k) {
+    std::string r = noise(record_size, k + 1);
+    put_text(r, at_name, "n" + std::to_string(k) + std::string(1, '\0'));
+    put_text(r, at_gap, "\r\n\x1a\n");
+    put_text(r, at_end_gap, std::string("\n\0\r\x1a", 4));
+    return r;
+}
+
+std::string crafted_records(uint32_t n) {
+    std::string all;
+    for (uint32_t k = 0; k < n; ++k) all += crafted_record(k);
+    return all;
+}
+
+size_t count_of(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// What one menu choice puts on the screen, from the prompt it answered to
+// the prompt after it.
+std::string screen(int choice, const std::string& shown) {
+    return prompt_gbk() + echo_gbk(choice) + shown + menu_gbk() + prompt_gbk();
+}
+
+// How many records the listing (choice 8) showed: each comes after its
+// separator line.
+size_t listed(const std::string& out) {
+    return count_of(out, "----------------------------------------------------------\n" + gbk("第"));
+}
+
+enum class ending { empty, saved, warned };
+
+// Choice 0 was the last thing typed; how the run ended.
+void expect_ending(const run_result& r, ending how) {
+    switch (how) {
+        case ending::empty:
+            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("正常结束！\n")));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case ending::saved:
+            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("工程师信息已保存，正常结束！\n")));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case ending::warned:
+            EXPECT_TRUE(ends_with(r.out, gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n") + menu_gbk() +
+                                             prompt_gbk()))
+                << "no warning about unsaved records";
+            EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
+            EXPECT_EQ(r.status, 1);
+            break;
+    }
+}
+
+std::vector<std::string> sorted_names(const scratch_dir& dir) {
+    std::vector<std::string> n = dir.names();
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+const std::string report_separator = "---------------------------------------------\n";
+
+std::string report_block(const std::string& id, const std::string& name, const std::string& native_place,
+                         const std::string& work_days, const std::string& salary) {
+    return report_separator + gbk("工程师编号：") + id + "\n" + gbk("工程师姓名：") + name + "\n" +
+           gbk("工程师籍贯：") + native_place + "\n" + gbk("工程师工作天数：") + work_days + "\n" +
+           gbk("工程师薪水：") + salary + "\n" + report_separator;
+}
+
+std::string printed(double v) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%f", v);
+    return buf;
+}
+
+// ---------------------------------------------------------------------------
+// The data file's bytes.
+
+TEST(DataFileLayout, SaveWritesEachRecordImageInRosterOrder) {
+    scratch_dir dir;
+    run_result r = run_program(dir, add(zhang) + add(li) + add(wang) + "6\n0\n");
+    std::string file = dir.read("engineer.txt");
+    ASSERT_EQ(file.size(), 480u);
+    EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8)) << "id 7, basic wage 300.0";
+    EXPECT_EQ(file.substr(0, 160), image_of(zhang));
+    EXPECT_EQ(file.substr(160, 160), image_of(li));
+    EXPECT_EQ(file.substr(320, 160), image_of(wang));
+    EXPECT_NE(r.out.find(screen(6, gbk("信息保存成功！\n"))), std::string::npos);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"}) << "a temporary file was left";
+    expect_ending(r, ending::saved);
+}
+
+struct reload_case {
+    const char* name;
+    std::string file;   // "engineer.txt" before the run
+    size_t records;     // how many of its records a load takes
+};
+
+class LoadThenSave : public ::testing::TestWithParam<reload_case> {};
+
+// Load, list and save: the records listed are the whole records of the old
+// file, and the new file is their bytes again, gaps, the noise after each
+// NUL, and line-end bytes included.
+TEST_P(LoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
+    const reload_case& c = GetParam();
+    scratch_dir dir;
+    dir.write("engineer.txt", c.file);
+    run_result r = run_program(dir, "11\n8\n6\n0\n");
+    EXPECT_NE(r.out.find(prompt_gbk() + echo_gbk(11) + menu_gbk()), std::string::npos) << "a load prints nothing";
+    EXPECT_EQ(listed(r.out), c.records);
+    for (size_t k = 0; k < c.records; ++k) {
+        EXPECT_NE(r.out.find(gbk("姓名：") + "n" + std::to_string(k) + "\n"), std::string::npos)
+            << "record " << k << ": bytes after the NUL were shown";
+    }
+    EXPECT_EQ(dir.read("engineer.txt"), c.file.substr(0, c.records * record_size));
+    EXPECT_NE(r.out.find(screen(6, gbk("信息保存成功！\n"))), std::string::npos);
+    expect_ending(r, c.records == 0 ? ending::empty : ending::saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadThenSave,
+    ::testing::Values(reload_case{"ThreeRecords", crafted_records(3), 3},
+                      reload_case{"TwelveRecordsGiveTen", crafted_records(12), 10},
+                      reload_case{"TrailingPieceIsNoRecord", crafted_records(2) + noise(10, 99), 2},
+                      reload_case{"OneByteShortOfARecord", crafted_records(2).substr(0, 319), 1},
+                      reload_case{"Empty", "", 0}),
+    [](const ::testing::TestParamInfo<reload_case>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+TEST(DataFileLoad, MissingFileChangesNothing) {
+    scratch_dir dir;
+    run_result r = run_program(dir, add(zhang) + "11\n8\n0\n");
+    EXPECT_NE(r.out.find(screen(11, gbk("文件打不开！\n"))), std::string::npos);
+    EXPECT_EQ(listed(r.out), 1u);
+    EXPECT_NE(r.out.find(gbk("姓名：张三\n")), std::string::npos);
+    EXPECT_TRUE(dir.names().empty());
+    expect_ending(r, ending::warned);
+}
+
+TEST(DataFileLoad, EmptyFileEmptiesTheRosterAndTheProgramMayEnd) {
+    scratch_dir dir;
+    dir.write("engineer.txt", "");
+    run_result r = run_program(dir, add(zhang) + "11\n0\n");
+    EXPECT_TRUE(ends_with(r.out, prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk("正常结束！\n")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("engineer.txt"), "");
+}
+
+// A file that is not a plain file is one that cannot be opened.
+TEST(DataFileLoad, FifoIsNotWaitedOn) {
+    if (under_launcher()) GTEST_SKIP() << "no named pipes for the emulated program";
+    scratch_dir dir;
+    ASSERT_EQ(mkfifo(dir.file("engineer.txt").c_str(), 0644), 0);
+    run_result r = run_program(dir, add(zhang) + "11\n8\n0\n");
+    EXPECT_NE(r.out.find(screen(11, gbk("文件打不开！\n"))), std::string::npos);
+    EXPECT_EQ(listed(r.out), 1u);
+    expect_ending(r, ending::warned);
+}
+
+// Every text field full to its width with no NUL, each followed in the
+// record by bytes that must not show: the display and the report stop at
+// the field's end.
+TEST(DataFileLoad, TextWithoutNulShowsItsWholeWidthAndNoMore) {
+    scratch_dir dir;
+    std::string rec(record_size, '\0');
+    put_i32(rec, at_id, 5);
+    put_text(rec, at_name, std::string(20, 'A'));
+    put_text(rec, at_native_place, std::string(20, 'B'));
+    put_text(rec, at_address, std::string(50, 'C'));
+    put_text(rec, at_phone, std::string(22, 'D'));
+    put_text(rec, at_birth_year, "EEEEFFFFGGGGHHHH");  // the dates and the gap after them
+    dir.write("engineer.txt", rec);
+    run_result r = run_program(dir, "11\n8\n10\n6\n0\n");
+    std::string block = gbk("----------------------------------------------------------\n"
+                            "第1位软件测试工程师资料信息：\n编号:5\n姓名：") +
+                        std::string(20, 'A') + gbk("\n籍贯：") + std::string(20, 'B') + gbk("\n地址：") +
+                        std::string(50, 'C') + gbk("\n电话：") + std::string(22, 'D') +
+                        gbk("\n出生年月:1162167621年1179010630月1195853639日\n基本工资:0.000000\n"
+                            "月有效工作日天数:0\n工作年限:0\n\n");
+    EXPECT_NE(r.out.find(screen(8, block)), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read_text("report.txt"),
+              gbk("测试工程师统计报表：\n") +
+                  report_block("5", std::string(20, 'A'), std::string(20, 'B'), "0", "0.000000"));
+    EXPECT_EQ(dir.read("engineer.txt"), rec);
+    expect_ending(r, ending::saved);
+}
+
+// Ten records of noise: every operation that reads records survives them,
+// and a save after sorting writes the same ten records back.
+TEST(DataFileLoad, ArbitraryBytesAreShownSortedAndSavedWithoutHarm) {
+    scratch_dir dir;
+    std::string file = noise(10 * record_size, 4242);
+    dir.write("engineer.txt", file);
+    run_result r = run_program(dir, "11\n8\n10\n3\n1\n12345\n3\n2\nsomeone\n7\n1\n7\n2\n7\n3\n8\n6\n0\n");
+    EXPECT_EQ(listed(r.out), 20u);
+    EXPECT_EQ(count_of(dir.read_text("report.txt"), gbk("工程师编号：")), 10u);
+    std::string saved = dir.read("engineer.txt");
+    ASSERT_EQ(saved.size(), file.size());
+    std::vector<std::string> before, after;
+    for (size_t k = 0; k < 10; ++k) {
+        before.push_back(file.substr(k * record_size, record_size));
+        after.push_back(saved.substr(k * record_size, record_size));
+    }
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after) << "the sort or the save changed a record";
+    expect_ending(r, ending::saved);
+}
+
+struct real_case {
+    uint32_t basic_wage;   // binary32 bits
+    std::string wage_shown;
+    uint64_t salary;       // binary64 bits
+    std::string salary_shown;
+};
+
+class LoadedReals : public ::testing::TestWithParam<real_case> {};
+
+// The listing shows basic_wage and the report shows salary as the C library
+// on Linux prints them, on every platform.
+TEST_P(LoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
+    const real_case& c = GetParam();
+    scratch_dir dir;
+    std::string rec(record_size, '\0');
+    put_i32(rec, at_id, 1);
+    put_u32(rec, at_basic_wage, c.basic_wage);
+    put_u64(rec, at_salary, c.salary);
+    dir.write("engineer.txt", rec);
+    run_result r = run_program(dir, "11\n8\n10\n0\n");
+    EXPECT_NE(r.out.find(gbk("\n基本工资:") + c.wage_shown + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read_text("report.txt"),
+              gbk("测试工程师统计报表：\n") + report_block("1", "", "", "0", c.salary_shown));
+    expect_ending(r, ending::warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadedReals,
+    ::testing::Values(
+        real_case{0x7FC00000u, "nan", 0x7FF8000000000000u, "nan"},
+        real_case{0xFFC00000u, "-nan", 0xFFF8000000000000u, "-nan"},
+        real_case{0x7F800001u, "nan", 0x7FF0000000000001u, "nan"},  // signalling
+        real_case{0xFFFFFFFFu, "-nan", 0xFFFFFFFFFFFFFFFFu, "-nan"},
+        real_case{0x7F800000u, "inf", 0x7FF0000000000000u, "inf"},
+        real_case{0xFF800000u, "-inf", 0xFFF0000000000000u, "-inf"},
+        real_case{0x7F7FFFFFu, "340282346638528859811704183484516925440.000000", 0x7FEFFFFFFFFFFFFFu,
+                  printed(std::numeric_limits<double>::max())},
+        real_case{0x60AD78ECu, "100000002004087734272.000000", 0xFFEFFFFFFFFFFFFFu,
+                  printed(-std::numeric_limits<double>::max())},
+        real_case{0x80000000u, "-0.000000", 0x8000000000000000u, "-0.000000"},
+        real_case{0x00000001u, "0.000000", 0x0000000000000001u, "0.000000"}));
+
+// ---------------------------------------------------------------------------
+// Failures that must lose nothing.
+
+struct failing_write {
+    const char* name;
+    const char* typed;         // the menu choice
+    std::string target;        // the file it replaces
+    std::string success;       // the line it must not print
+    std::string cannot_create; // what it says when no new file can be made
+};
+
+const failing_write save_write{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
+                               gbk("不能打开文件，请按任意键结束！\n")};
+const failing_write report_write{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+
+class FailedWrite : public ::testing::TestWithParam<failing_write> {
+protected:
+    int choice() const { return std::atoi(GetParam().typed); }
+
+    // What every failed write leaves: one message, no success line, the
+    // directory as it was, and the records still unsaved.
+    void expect_nothing_lost(const scratch_dir& dir, const run_result& r, const std::string& message,
+                             const std::vector<std::string>& names) {
+        EXPECT_NE(r.out.find(screen(choice(), message)), std::string::npos) << r.out;
+        EXPECT_EQ(count_of(r.out, message), 1u);
+        EXPECT_EQ(r.out.find(GetParam().success), std::string::npos);
+        EXPECT_EQ(sorted_names(dir), names) << "a temporary file was left behind";
+        expect_ending(r, ending::warned);
+    }
+};
+
+TEST_P(FailedWrite, DirectoryInTheWay) {
+    const failing_write& w = GetParam();
+    scratch_dir dir;
+    ASSERT_EQ(mkdir(dir.file(w.target).c_str(), 0755), 0);
+    dir.write(w.target + "/kept", "old bytes");
+    run_result r = run_program(dir, add(zhang) + w.typed + "0\n");
+    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target});
+    EXPECT_EQ(dir.read(w.target + "/kept"), "old bytes");
+}
+
+// The disk refuses the new file's bytes part-way: the old file stays whole.
+TEST_P(FailedWrite, FileSizeLimitStopsTheWritePartWay) {
+    if (under_launcher()) GTEST_SKIP() << "resource limits do not pass through the emulator";
+    const failing_write& w = GetParam();
+    scratch_dir dir;
+    std::string old = noise(80, 7);
+    dir.write(w.target, old);
+    run_options limited;
+    limited.file_size_limit = 100;
+    run_result r = run_program(dir, add(zhang) + w.typed + "0\n", limited);
+    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target});
+    EXPECT_EQ(dir.read(w.target), old);
+}
+
+TEST_P(FailedWrite, WorkingDirectoryRemoved) {
+    if (under_launcher()) GTEST_SKIP() << "the emulator keeps its own hold on the directory";
+    const failing_write& w = GetParam();
+    scratch_dir dir;
+    session s(dir);
+    s.send(add(zhang));
+    ASSERT_TRUE(s.wait_for(prompt_gbk(), 2));
+    ASSERT_EQ(rmdir(dir.path.c_str()), 0);
+    s.send(std::string(w.typed) + "0\n");
+    run_result r = s.finish();
+    EXPECT_NE(r.out.find(screen(choice(), w.cannot_create)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(gbk("不能写文件!\n")), std::string::npos);
+    EXPECT_EQ(r.out.find(w.success), std::string::npos);
+    expect_ending(r, ending::warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FailedWrite, ::testing::Values(save_write, report_write),
+                         [](const ::testing::TestParamInfo<failing_write>& i) { return std::string(i.param.name); });
+
+// A failed save after a good one leaves the flag set: the file on the disk
+// still holds the roster of the good save.
+TEST(FailedSave, KeepsTheFlagOfTheLastGoodSave) {
+    scratch_dir dir;
+    session s(dir);
+    s.send(add(zhang) + "6\n");
+    ASSERT_TRUE(s.wait_for(gbk("信息保存成功！\n")));
+    ASSERT_EQ(unlink(dir.file("engineer.txt").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("engineer.txt").c_str(), 0755), 0);
+    s.send("6\n0\n");
+    run_result r = s.finish();
+    EXPECT_NE(r.out.find(screen(6, gbk("不能写文件!\n"))), std::string::npos);
+    EXPECT_EQ(count_of(r.out, gbk("信息保存成功！\n")), 1u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+    expect_ending(r, ending::saved);
+}
+
+// ---------------------------------------------------------------------------
+// Permissions of the new files.
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class KeptMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(KeptMode, ReplacedFilesKeepTheirMode) {
+    if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
+    scratch_dir dir;
+    for (const char* name : {"engineer.txt", "report.txt"}) {
+        dir.write(name, "old");
+        ASSERT_EQ(chmod(dir.file(name).c_str(), GetParam()), 0);
+    }
+    run_result r = run_program(dir, add(zhang) + "6\n10\n0\n");
+    EXPECT_EQ(dir.read("engineer.txt"), image_of(zhang)) << "the save did not happen";
+    EXPECT_NE(dir.read("report.txt"), "old") << "the report was not written";
+    EXPECT_EQ(mode_of(dir.file("engineer.txt")), GetParam());
+    EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptMode, ::testing::Values(0640, 0600, 0604, 0664, 0644));
+
+class NewFileMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(NewFileMode, NewFilesGetWhatThePlainCreateGives) {
+    if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
+    scratch_dir dir;
+    mode_t old_mask = umask(GetParam());  // the program inherits it
+    run_result r = run_program(dir, add(zhang) + "6\n10\n0\n");
+    umask(old_mask);
+    EXPECT_EQ(mode_of(dir.file("engineer.txt")), 0666 & ~GetParam());
+    EXPECT_EQ(mode_of(dir.file("report.txt")), 0666 & ~GetParam());
+    expect_ending(r, ending::saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NewFileMode, ::testing::Values(022, 027, 077, 002, 0));
+
+// ---------------------------------------------------------------------------
+// The report.
+
+TEST(Report, EmptyRosterGivesTheTitleAlone) {
+    scratch_dir dir;
+    run_result r = run_program(dir, "10\n0\n");
+    EXPECT_EQ(r.out, menu_gbk() + screen(10, gbk("报表生成成功！\n")) + gbk("正常结束！\n"));
+    EXPECT_EQ(dir.read_text("report.txt"), gbk("测试工程师统计报表：\n"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"report.txt"});
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Two records, the first with a computed salary: (22 x 10 + 300 + 5 x 200
+// / 100) x 0.9 - 30 = 447.
+TEST(Report, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
+    scratch_dir dir;
+    run_result r = run_program(dir, add(zhang) + add(li) + "5\n1\n200\n30\n10\n0\n");
+    std::string text = dir.read_text("report.txt");
+    EXPECT_EQ(text, gbk("测试工程师统计报表：\n") +
+                        report_block("7", "\xD5\xC5\xC8\xFD", "\xBA\xFE\xB1\xB1", "22", "447.000000") +
+                        report_block("12", "\xC0\xEE\xCB\xC4", "\xB9\xE3\xB6\xAB", "20", "0.000000"));
+    std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[7] + "\n", report_separator);
+    EXPECT_EQ(lines[8] + "\n", report_separator);
+    std::string raw = dir.read("report.txt");
+    EXPECT_EQ(count_of(raw, "\r\n"), crlf_text() ? 15u : 0u) << "text line ends";
+    EXPECT_NE(r.out.find(screen(10, gbk("报表生成成功！\n"))), std::string::npos);
+    expect_ending(r, ending::warned);
+}
+
+// A longer old report is replaced whole, and a second report replaces the
+// first: one file, the same both times.
+TEST(Report, WrittenTwiceLeavesOneReport) {
+    scratch_dir dir;
+    dir.write("report.txt", std::string(5000, 'x'));
+    session s(dir);
+    s.send(add(zhang) + "10\n");
+    ASSERT_TRUE(s.wait_for(gbk("报表生成成功！\n")));
+    std::string first = dir.read_text("report.txt");
+    s.send("10\n");
+    ASSERT_TRUE(s.wait_for(gbk("报表生成成功！\n"), 2));
+    std::string second = dir.read_text("report.txt");
+    s.send("6\n0\n");
+    run_result r = s.finish();
+    EXPECT_EQ(first,
+              gbk("测试工程师统计报表：\n") + report_block("7", gbk("张三"), gbk("湖北"), "22", "0.000000"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(sorted_names(dir), (std::vector<std::string>{"engineer.txt", "report.txt"}));
+    expect_ending(r, ending::saved);
+}
+
+// ---------------------------------------------------------------------------
+// The exit rule around saves and loads.
+
+TEST(SaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
+    for (const std::string& old : {std::string(), crafted_records(3)}) {
+        scratch_dir dir;
+        if (!old.empty()) dir.write("engineer.txt", old);
+        run_result r = run_program(dir, "6\n0\n");
+        EXPECT_EQ(r.out, menu_gbk() + screen(6, gbk("信息保存成功！\n")) + gbk("正常结束！\n"));
+        ASSERT_TRUE(dir.exists("engineer.txt"));
+        EXPECT_EQ(dir.read("engineer.txt"), "");
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+    }
+}
+
+struct exit_case {
+    const char* name;
+    bool has_file;
+    std::string file;   // "engineer.txt" before the run
+    std::string typed;  // before the final 0
+    ending how;
+};
+
+class ExitAfterFiles : public ::testing::TestWithParam<exit_case> {};
+
+TEST_P(ExitAfterFiles, EndsOrWarnsByTheLastSaveAndEdit) {
+    const exit_case& c = GetParam();
+    scratch_dir dir;
+    if (c.has_file) dir.write("engineer.txt", c.file);
+    run_result r = run_program(dir, c.typed + "0\n");
+    expect_ending(r, c.how);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExitAfterFiles,
+    ::testing::Values(
+        exit_case{"LoadedAtStart", true, image_of(li), "11\n", ending::warned},
+        exit_case{"LoadedAfterAnEdit", true, image_of(li) + image_of(wang), add(zhang) + "11\n", ending::warned},
+        exit_case{"SavedThenSorted", false, "", add(zhang) + add(li) + "6\n7\n2\n", ending::saved},
+        exit_case{"SavedThenSalary", false, "", add(zhang) + "6\n5\n1\n200\n30\n", ending::saved},
+        exit_case{"SavedThenLoaded", false, "", add(zhang) + "6\n11\n", ending::saved},
+        exit_case{"SavedThenReport", false, "", add(zhang) + "6\n10\n", ending::saved},
+        exit_case{"EmptyFileLoadedAfterAnEdit", true, "", add(zhang) + "11\n", ending::empty}),
+    [](const ::testing::TestParamInfo<exit_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
