@@ -191,12 +191,12 @@ struct reload_case {
     size_t records;     // how many of its records a load takes
 };
 
-class LoadThenSave : public ::testing::TestWithParam<reload_case> {};
+class DataFileLoadThenSave : public ::testing::TestWithParam<reload_case> {};
 
 // Load, list and save: the records listed are the whole records of the old
 // file, and the new file is their bytes again, gaps, the noise after each
 // NUL, and line-end bytes included.
-TEST_P(LoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
+TEST_P(DataFileLoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
     const reload_case& c = GetParam();
     scratch_dir dir;
     dir.write("engineer.txt", c.file);
@@ -213,7 +213,7 @@ TEST_P(LoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, LoadThenSave,
+    Files, DataFileLoadThenSave,
     ::testing::Values(reload_case{"ThreeRecords", crafted_records(3), 3},
                       reload_case{"TwelveRecordsGiveTen", crafted_records(12), 10},
                       reload_case{"TrailingPieceIsNoRecord", crafted_records(2) + noise(10, 99), 2},
@@ -311,11 +311,11 @@ struct real_case {
     std::string salary_shown;
 };
 
-class LoadedReals : public ::testing::TestWithParam<real_case> {};
+class DataFileLoadedReals : public ::testing::TestWithParam<real_case> {};
 
 // The listing shows basic_wage and the report shows salary as the C library
 // on Linux prints them, on every platform.
-TEST_P(LoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
+TEST_P(DataFileLoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
     const real_case& c = GetParam();
     scratch_dir dir;
     std::string rec(record_size, '\0');
@@ -331,7 +331,7 @@ TEST_P(LoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, LoadedReals,
+    Files, DataFileLoadedReals,
     ::testing::Values(
         real_case{0x7FC00000u, "nan", 0x7FF8000000000000u, "nan"},
         real_case{0xFFC00000u, "-nan", 0xFFF8000000000000u, "-nan"},
@@ -361,7 +361,7 @@ const failing_write save_write{"Save", "6\n", "engineer.txt", gbk("信息保存�
                                gbk("不能打开文件，请按任意键结束！\n")};
 const failing_write report_write{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
 
-class FailedWrite : public ::testing::TestWithParam<failing_write> {
+class FileFailedWrite : public ::testing::TestWithParam<failing_write> {
 protected:
     int choice() const { return std::atoi(GetParam().typed); }
 
@@ -377,7 +377,7 @@ protected:
     }
 };
 
-TEST_P(FailedWrite, DirectoryInTheWay) {
+TEST_P(FileFailedWrite, DirectoryInTheWay) {
     const failing_write& w = GetParam();
     scratch_dir dir;
     ASSERT_EQ(mkdir(dir.file(w.target).c_str(), 0755), 0);
@@ -388,7 +388,7 @@ TEST_P(FailedWrite, DirectoryInTheWay) {
 }
 
 // The disk refuses the new file's bytes part-way: the old file stays whole.
-TEST_P(FailedWrite, FileSizeLimitStopsTheWritePartWay) {
+TEST_P(FileFailedWrite, FileSizeLimitStopsTheWritePartWay) {
     if (under_launcher()) GTEST_SKIP() << "resource limits do not pass through the emulator";
     const failing_write& w = GetParam();
     scratch_dir dir;
@@ -401,7 +401,7 @@ TEST_P(FailedWrite, FileSizeLimitStopsTheWritePartWay) {
     EXPECT_EQ(dir.read(w.target), old);
 }
 
-TEST_P(FailedWrite, WorkingDirectoryRemoved) {
+TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
     if (under_launcher()) GTEST_SKIP() << "the emulator keeps its own hold on the directory";
     const failing_write& w = GetParam();
     scratch_dir dir;
@@ -417,12 +417,12 @@ TEST_P(FailedWrite, WorkingDirectoryRemoved) {
     expect_ending(r, ending::warned);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FailedWrite, ::testing::Values(save_write, report_write),
+INSTANTIATE_TEST_SUITE_P(Files, FileFailedWrite, ::testing::Values(save_write, report_write),
                          [](const ::testing::TestParamInfo<failing_write>& i) { return std::string(i.param.name); });
 
 // A failed save after a good one leaves the flag set: the file on the disk
 // still holds the roster of the good save.
-TEST(FailedSave, KeepsTheFlagOfTheLastGoodSave) {
+TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
     scratch_dir dir;
     session s(dir);
     s.send(add(zhang) + "6\n");
@@ -446,9 +446,9 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-class KeptMode : public ::testing::TestWithParam<mode_t> {};
+class FileKeptMode : public ::testing::TestWithParam<mode_t> {};
 
-TEST_P(KeptMode, ReplacedFilesKeepTheirMode) {
+TEST_P(FileKeptMode, ReplacedFilesKeepTheirMode) {
     if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
     scratch_dir dir;
     for (const char* name : {"engineer.txt", "report.txt"}) {
@@ -462,11 +462,11 @@ TEST_P(KeptMode, ReplacedFilesKeepTheirMode) {
     EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeptMode, ::testing::Values(0640, 0600, 0604, 0664, 0644));
+INSTANTIATE_TEST_SUITE_P(Files, FileKeptMode, ::testing::Values(0640, 0600, 0604, 0664, 0644));
 
-class NewFileMode : public ::testing::TestWithParam<mode_t> {};
+class FileNewMode : public ::testing::TestWithParam<mode_t> {};
 
-TEST_P(NewFileMode, NewFilesGetWhatThePlainCreateGives) {
+TEST_P(FileNewMode, NewFilesGetWhatThePlainCreateGives) {
     if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
     scratch_dir dir;
     mode_t old_mask = umask(GetParam());  // the program inherits it
@@ -477,12 +477,12 @@ TEST_P(NewFileMode, NewFilesGetWhatThePlainCreateGives) {
     expect_ending(r, ending::saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NewFileMode, ::testing::Values(022, 027, 077, 002, 0));
+INSTANTIATE_TEST_SUITE_P(Files, FileNewMode, ::testing::Values(022, 027, 077, 002, 0));
 
 // ---------------------------------------------------------------------------
 // The report.
 
-TEST(Report, EmptyRosterGivesTheTitleAlone) {
+TEST(ReportFile, EmptyRosterGivesTheTitleAlone) {
     scratch_dir dir;
     run_result r = run_program(dir, "10\n0\n");
     EXPECT_EQ(r.out, menu_gbk() + screen(10, gbk("报表生成成功！\n")) + gbk("正常结束！\n"));
@@ -503,7 +503,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Two records, the first with a computed salary: (22 x 10 + 300 + 5 x 200
 // / 100) x 0.9 - 30 = 447.
-TEST(Report, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
+TEST(ReportFile, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
     scratch_dir dir;
     run_result r = run_program(dir, add(zhang) + add(li) + "5\n1\n200\n30\n10\n0\n");
     std::string text = dir.read_text("report.txt");
@@ -522,7 +522,7 @@ TEST(Report, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
 
 // A longer old report is replaced whole, and a second report replaces the
 // first: one file, the same both times.
-TEST(Report, WrittenTwiceLeavesOneReport) {
+TEST(ReportFile, WrittenTwiceLeavesOneReport) {
     scratch_dir dir;
     dir.write("report.txt", std::string(5000, 'x'));
     session s(dir);
@@ -544,7 +544,7 @@ TEST(Report, WrittenTwiceLeavesOneReport) {
 // ---------------------------------------------------------------------------
 // The exit rule around saves and loads.
 
-TEST(SaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
+TEST(DataFileSaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
     for (const std::string& old : {std::string(), crafted_records(3)}) {
         scratch_dir dir;
         if (!old.empty()) dir.write("engineer.txt", old);
@@ -564,9 +564,9 @@ struct exit_case {
     ending how;
 };
 
-class ExitAfterFiles : public ::testing::TestWithParam<exit_case> {};
+class FileExitRule : public ::testing::TestWithParam<exit_case> {};
 
-TEST_P(ExitAfterFiles, EndsOrWarnsByTheLastSaveAndEdit) {
+TEST_P(FileExitRule, EndsOrWarnsByTheLastSaveAndEdit) {
     const exit_case& c = GetParam();
     scratch_dir dir;
     if (c.has_file) dir.write("engineer.txt", c.file);
@@ -575,7 +575,7 @@ TEST_P(ExitAfterFiles, EndsOrWarnsByTheLastSaveAndEdit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ExitAfterFiles,
+    Files, FileExitRule,
     ::testing::Values(
         exit_case{"LoadedAtStart", true, image_of(li), "11\n", ending::warned},
         exit_case{"LoadedAfterAnEdit", true, image_of(li) + image_of(wang), add(zhang) + "11\n", ending::warned},

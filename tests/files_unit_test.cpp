@@ -1,1 +1,353 @@
+// Saving, loading and the report in-process: the record's bytes against the
+// slots in memory, what a load leaves in the slots it does not fill, and the
+// saved flag after each outcome.
+
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "buffer_console.h"
+#include "files/files.h"
+#include "gbk.h"
+#include "roster/engineer.h"
+
+namespace {
+
+std::string noise(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return s;
+}
+
+std::string slots(int32_t from, int32_t to) {
+    return std::string(reinterpret_cast<const char*>(engineers + from), sizeof(engineer) * static_cast<size_t>(to - from));
+}
+
+void fill_slots(const std::string& bytes) {
+    ASSERT_EQ(bytes.size(), sizeof engineers);
+    std::memcpy(engineers, bytes.data(), bytes.size());
+}
+
+// Runs each test inside a fresh working directory of its own, with an empty
+// roster and a console that has nothing to read.
+class FilesInProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home = cwd;
+        std::string base = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/files-unit-XXXXXX");
+        std::vector<char> buf(base.begin(), base.end());
+        buf.push_back('\0');
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        dir = buf.data();
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        roster_reset();
+        console.attach("");
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(chdir(home.c_str()), 0);
+        remove_tree(dir);
+        roster_reset();
+    }
+
+    static void remove_tree(const std::string& path) {
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n == "." || n == "..") continue;
+                std::string p = path + "/" + n;
+                struct stat st;
+                if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                    remove_tree(p);
+                } else {
+                    unlink(p.c_str());
+                }
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    }
+
+    static void write(const std::string& name, const std::string& bytes) {
+        std::ofstream f(name, std::ios::binary);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::string read(const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n != "." && n != "..") result.push_back(n);
+            }
+            closedir(d);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    std::string printed() {
+        console_flush();
+        return console.out;
+    }
+
+    buffer_console console;
+    std::string home;
+    std::string dir;
+};
+
+void put_le(std::string& r, size_t at, uint64_t u, size_t width) {
+    for (size_t k = 0; k < width; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+}
+
+// ---------------------------------------------------------------------------
+// The record's bytes.
+
+using DataFileRecordLayout = FilesInProcess;
+
+TEST_F(DataFileRecordLayout, EveryFieldLandsAtItsOffsetLittleEndian) {
+    engineer& e = engineers[0];
+    e.id = 7;
+    e.basic_wage = 300.0f;
+    e.work_days = 22;
+    e.work_years = -5;
+    e.reserved_amount = 1.5f;
+    std::memcpy(e.gap_after_amount, "\x11\x22\x33\x44", 4);
+    e.salary = 447.0;
+    std::memcpy(e.name, "zhang\0old", 9);
+    std::memcpy(e.native_place, "hubei", 6);
+    std::memcpy(e.address, "road", 5);
+    std::memcpy(e.phone, "138", 4);
+    e.birth_year = 1980;
+    e.birth_month = 2;
+    e.birth_day = 29;
+    std::memcpy(e.gap_at_end, "\x55\x66\x77\x88", 4);
+    engineer_count = 1;
+
+    save_engineers();
+
+    std::string want(160, '\0');
+    put_le(want, 0, 7, 4);
+    put_le(want, 4, 0x43960000u, 4);  // 300.0
+    put_le(want, 8, 22, 4);
+    put_le(want, 12, static_cast<uint32_t>(-5), 4);
+    put_le(want, 16, 0x3FC00000u, 4);  // 1.5
+    put_le(want, 20, 0x44332211u, 4);
+    put_le(want, 24, 0x407BF00000000000u, 8);  // 447.0
+    want.replace(32, 9, std::string("zhang\0old", 9));
+    want.replace(52, 5, "hubei");
+    want.replace(72, 4, "road");
+    want.replace(122, 3, "138");
+    put_le(want, 144, 1980, 4);
+    put_le(want, 148, 2, 4);
+    put_le(want, 152, 29, 4);
+    put_le(want, 156, 0x88776655u, 4);
+    std::string file = read("engineer.txt");
+    EXPECT_EQ(file, want);
+    EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8));
+    EXPECT_EQ(printed(), gbk("信息保存成功！\n"));
+    EXPECT_EQ(saved_flag, 1);
+}
+
+class DataFileRoundTrip : public FilesInProcess, public ::testing::WithParamInterface<int32_t> {};
+
+// Every slot filled with noise: the save writes the records' bytes as they
+// are, and a load gives them back into the same slots while the slots past
+// them keep what they held.
+TEST_P(DataFileRoundTrip, SaveThenLoadGivesBackEverySlotByte) {
+    int32_t count = GetParam();
+    std::string saved_roster = noise(sizeof engineers, 11);
+    fill_slots(saved_roster);
+    engineer_count = count;
+    save_engineers();
+    EXPECT_EQ(read("engineer.txt"), saved_roster.substr(0, 160 * static_cast<size_t>(count)));
+
+    std::string scribbled = noise(sizeof engineers, 12);
+    fill_slots(scribbled);
+    engineer_count = 3;
+    saved_flag = 0;
+    load_engineers();
+    EXPECT_EQ(engineer_count, count);
+    EXPECT_EQ(slots(0, count), saved_roster.substr(0, 160 * static_cast<size_t>(count)));
+    EXPECT_EQ(slots(count, MAX_ENGINEERS), scribbled.substr(160 * static_cast<size_t>(count)))
+        << "a load changed a slot past its records";
+    EXPECT_EQ(saved_flag, 0) << "a load set the saved flag";
+    EXPECT_EQ(printed(), gbk("信息保存成功！\n"));
+    EXPECT_EQ(names(), std::vector<std::string>{"engineer.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileRoundTrip, ::testing::Values(0, 1, 3, 9, 10));
+
+struct load_size_case {
+    size_t file_bytes;
+    int32_t records;
+};
+
+class DataFileLoadSize : public FilesInProcess, public ::testing::WithParamInterface<load_size_case> {};
+
+// Only whole records go into slots: a trailing piece, and anything after
+// the tenth record, goes nowhere.
+TEST_P(DataFileLoadSize, WholeRecordsOnlyAndNothingSaid) {
+    const load_size_case& c = GetParam();
+    std::string file = noise(c.file_bytes, 21);
+    write("engineer.txt", file);
+    std::string before = noise(sizeof engineers, 22);
+    fill_slots(before);
+    engineer_count = 5;
+    saved_flag = 1;
+    load_engineers();
+    size_t whole = 160 * static_cast<size_t>(c.records);
+    EXPECT_EQ(engineer_count, c.records);
+    EXPECT_EQ(slots(0, c.records), file.substr(0, whole));
+    EXPECT_EQ(slots(c.records, MAX_ENGINEERS), before.substr(whole));
+    EXPECT_EQ(saved_flag, 1);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(read("engineer.txt"), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileLoadSize,
+                         ::testing::Values(load_size_case{0, 0}, load_size_case{100, 0}, load_size_case{159, 0},
+                                           load_size_case{160, 1}, load_size_case{330, 2},
+                                           load_size_case{1599, 9}, load_size_case{1600, 10},
+                                           load_size_case{1759, 10}, load_size_case{1920, 10},
+                                           load_size_case{100000, 10}));
+
+// ---------------------------------------------------------------------------
+// FileFailures.
+
+class FileFailures : public FilesInProcess, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // A roster of two records and the flag under test, with their bytes.
+    std::string prepare() {
+        fill_slots(noise(sizeof engineers, 31));
+        engineer_count = 2;
+        saved_flag = GetParam();
+        return slots(0, MAX_ENGINEERS);
+    }
+
+    void expect_state(const std::string& roster) {
+        EXPECT_EQ(slots(0, MAX_ENGINEERS), roster);
+        EXPECT_EQ(engineer_count, 2);
+        EXPECT_EQ(saved_flag, GetParam());
+    }
+};
+
+TEST_P(FileFailures, LoadThatCannotOpenChangesNothing) {
+    for (bool as_directory : {false, true}) {
+        SCOPED_TRACE(as_directory ? "a directory" : "no file");
+        if (as_directory) {
+            ASSERT_EQ(mkdir("engineer.txt", 0755), 0);
+        }
+        std::string roster = prepare();
+        console.attach("");
+        load_engineers();
+        EXPECT_EQ(printed(), gbk("文件打不开！\n"));
+        expect_state(roster);
+    }
+}
+
+TEST_P(FileFailures, SaveOverADirectoryKeepsFlagAndDirectory) {
+    ASSERT_EQ(mkdir("engineer.txt", 0755), 0);
+    write("engineer.txt/kept", "old");
+    std::string roster = prepare();
+    save_engineers();
+    EXPECT_EQ(printed(), gbk("不能写文件!\n"));
+    expect_state(roster);
+    EXPECT_EQ(names(), std::vector<std::string>{"engineer.txt"});
+    EXPECT_EQ(read("engineer.txt/kept"), "old");
+}
+
+TEST_P(FileFailures, SaveInARemovedDirectoryKeepsTheFlag) {
+    std::string roster = prepare();
+    ASSERT_EQ(rmdir(dir.c_str()), 0);
+    save_engineers();
+    EXPECT_EQ(printed(), gbk("不能打开文件，请按任意键结束！\n"));
+    expect_state(roster);
+}
+
+TEST_P(FileFailures, ReportInARemovedDirectoryChangesNothing) {
+    std::string roster = prepare();
+    ASSERT_EQ(rmdir(dir.c_str()), 0);
+    write_report();
+    EXPECT_EQ(printed(), gbk("文件打不开！\n"));
+    expect_state(roster);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileFailures, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& i) {
+                             return i.param ? std::string("WasSaved") : std::string("WasUnsaved");
+                         });
+
+// ---------------------------------------------------------------------------
+// The report.
+
+using ReportFileInProcess = FilesInProcess;
+
+// Ten records with the longest numbers a field can print and texts filling
+// their fields without a NUL: the report still holds every line whole.
+TEST_F(ReportFileInProcess, LongestRecordsAreWrittenWhole) {
+    std::string want = gbk("测试工程师统计报表：\n");
+    const std::string separator = "---------------------------------------------\n";
+    char salary[400];
+    std::snprintf(salary, sizeof salary, "%f", -std::numeric_limits<double>::max());
+    for (int32_t k = 0; k < MAX_ENGINEERS; ++k) {
+        engineer& e = engineers[k];
+        e.id = std::numeric_limits<int32_t>::min();
+        e.work_days = std::numeric_limits<int32_t>::min();
+        e.salary = -std::numeric_limits<double>::max();
+        std::memset(e.name, 'a' + k, sizeof e.name);
+        std::memset(e.native_place, 'A' + k, sizeof e.native_place);
+        std::memset(e.address, '!', sizeof e.address);
+        want += separator + gbk("工程师编号：-2147483648\n工程师姓名：") + std::string(20, static_cast<char>('a' + k)) +
+                gbk("\n工程师籍贯：") + std::string(20, static_cast<char>('A' + k)) +
+                gbk("\n工程师工作天数：-2147483648\n工程师薪水：") + salary + "\n" + separator;
+    }
+    engineer_count = MAX_ENGINEERS;
+    std::string roster = slots(0, MAX_ENGINEERS);
+    write_report();
+    EXPECT_EQ(read("report.txt"), want);
+    EXPECT_EQ(printed(), gbk("报表生成成功！\n"));
+    EXPECT_EQ(slots(0, MAX_ENGINEERS), roster);
+    EXPECT_EQ(saved_flag, 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
+}
+
+// The report shows the records only: slots past engineer_count stay out.
+TEST_F(ReportFileInProcess, SlotsPastTheRecordsAreNotReported) {
+    fill_slots(noise(sizeof engineers, 41));
+    engineers[0].id = 42;
+    std::memcpy(engineers[0].name, "first", 6);
+    std::memcpy(engineers[0].native_place, "here", 5);
+    engineers[0].work_days = 3;
+    engineers[0].salary = 1.25;
+    engineer_count = 1;
+    write_report();
+    EXPECT_EQ(read("report.txt"),
+              gbk("测试工程师统计报表：\n---------------------------------------------\n工程师编号：42\n"
+                  "工程师姓名：first\n工程师籍贯：here\n工程师工作天数：3\n工程师薪水：1.250000\n"
+                  "---------------------------------------------\n"));
+}
+
+}  // namespace
