@@ -102,6 +102,17 @@ size_t utf8_length(unsigned char lead) {
     return 1;
 }
 
+// The bytes of a typed character that cannot be converted: its lead byte
+// and the continuation bytes that follow, up to the length the lead byte
+// announces.  Any other byte (Enter typed right after a broken character)
+// starts the next character and is kept.
+size_t bad_character_length(const char* p, size_t left) {
+    size_t want = utf8_length(static_cast<unsigned char>(*p));
+    size_t n = 1;
+    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 // Converts the typed bytes waiting in `raw_in` into `buf` as GBK, keeping
 // an incomplete last character for later.  A character that GBK lacks
 // becomes '?'.
@@ -113,8 +124,7 @@ size_t convert_typed(char* buf, size_t cap) {
     while (in_left > 0 && out_left > 0) {
         size_t r = iconv(term.from_terminal, &in, &in_left, &o, &out_left);
         if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
-        size_t skip = utf8_length(static_cast<unsigned char>(*in));
-        if (skip > in_left) skip = in_left;
+        size_t skip = bad_character_length(in, in_left);
         *o++ = '?';
         --out_left;
         in += skip;

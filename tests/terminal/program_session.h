@@ -1,0 +1,57 @@
+#pragma once
+
+// Runs the program as a person at a terminal would: its standard input and
+// output each either the slave side of a pseudo-terminal or a pipe, in a
+// given working directory, with the given locale (C.UTF-8 unless told).  The test types into the
+// master side and reads everything the program (and the terminal's echo)
+// writes back.
+
+#include <sys/types.h>
+
+#include <string>
+
+enum class stream_kind { terminal, pipe };
+
+class program_session {
+public:
+    program_session(const std::string& program, const std::string& directory,
+                    stream_kind input, stream_kind output,
+                    const std::string& locale = "C.UTF-8");
+    ~program_session();
+    program_session(const program_session&) = delete;
+    program_session& operator=(const program_session&) = delete;
+
+    // Bytes as typed: through the terminal (so echoed and line-edited) or
+    // straight into the input pipe.  Enter is "\r" on a terminal.
+    void type(const std::string& bytes);
+
+    // Reads output until `text` arrives past everything matched so far;
+    // false when the program ends or falls silent before it does.
+    bool wait_for(const std::string& text);
+
+    // Reads the rest of the output and waits for the program to end.
+    // Returns the wait status, or -1 when it did not end in time (it is
+    // then killed).
+    int finish();
+
+    void send_signal(int sig) const;
+
+    // Everything the program wrote to its standard output and error.
+    const std::string& output() const { return output_; }
+
+private:
+    bool read_some(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int master_ = -1;    // the terminal's master side, if there is one
+    int typing_ = -1;    // where type() writes
+    int reading_ = -1;   // where the output comes from
+    std::string output_;
+    size_t matched_ = 0;  // output before this has been waited for
+    bool output_ended_ = false;
+};
+
+// The output with the terminal's "\r\n" line ends turned back into "\n".
+std::string without_carriage_returns(const std::string& text);
+
+bool is_valid_utf8(const std::string& text);

@@ -1,0 +1,269 @@
+// The program at a real (pseudo-)terminal: what a person sees and what the
+// data file gets from what they type.  The texts below are written out
+// here as UTF-8 on purpose, apart from the program's own table of texts, so
+// that a wrong conversion cannot agree with itself.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_session.h"
+
+namespace fs = std::filesystem;
+
+void PrintTo(stream_kind kind, std::ostream* os) { *os << (kind == stream_kind::pipe ? "pipe" : "terminal"); }
+
+namespace {
+
+const std::string program = ENGINEERS_PROGRAM;
+
+const std::string colours = "\x1b[0;92;40m\x1b[2J\x1b[H";
+const std::string clear = "\x1b[H\x1b[2J\x1b[3J";
+const std::string reset = "\x1b[0m";
+
+const char* const menu_lines[] = {
+    "\t┏━━━━━━━━━━━━━━━━━━━━━━━━┓\n",
+    "\t┃                                                ┃\n",
+    "\t┃        §§ 软件测试工程师管理系统 §§        ┃\n",
+    "\t┃                                                ┃\n",
+    "\t┗┳━━━━━━━━━━━━━━━━━━━━━━┳┛\n",
+    "\t  ┃■■■■■■■■■■■■■■■■■■■■■■┃  \n",
+    "\t  ┃                                            ┃  \n",
+    "\t  ┃       ↗1.输入软件测试工程师资料           ┃  \n",
+    "\t  ┃       ↗2.删除指定测试工程师资料           ┃  \n",
+    "\t  ┃       ↗3.查询软件测试工程师资料           ┃  \n",
+    "\t  ┃       ↗4.修改软件测试工程师资料           ┃  \n",
+    "\t  ┃       ↗5.计算软件测试工程师的月薪水       ┃  \n",
+    "\t  ┃       ↗6.保存新添加的工程师资料           ┃  \n",
+    "\t  ┃       ↗7.对测试工程师信息排序             ┃  \n",
+    "\t  ┃       ↗8.输出所有测试工程师信息           ┃  \n",
+    "\t  ┃       ↗9.清空所有测试工程师数据           ┃  \n",
+    "\t  ┃       ↗10.打印软件测试工程师数据报表      ┃  \n",
+    "\t  ┃       ↗11.从文件重新导入工程师资料        ┃  \n",
+    "\t  ┃       ↗0.结束(编辑工程师信息后提示保存)   ┃  \n",
+    "\t  ┃                                            ┃  \n",
+    "\t  ┃■■■■■■■■■■■■■■■■■■■■■■┃  \n",
+    "\t  ┗━━━━━━━━━━━━━━━━━━━━━━┛  \n\n",
+};
+
+std::string whole_menu() {
+    std::string menu;
+    for (const char* line : menu_lines) menu += line;
+    return menu;
+}
+
+const std::string choice_prompt = "请输入您的选择：";
+
+// The same texts as the GBK bytes the program prints.
+const std::string gbk_title_line =
+    "\t\xA9\xA7        \xA1\xEC\xA1\xEC \xC8\xED\xBC\xFE\xB2\xE2\xCA\xD4\xB9\xA4\xB3\xCC\xCA\xA6"
+    "\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3 \xA1\xEC\xA1\xEC        \xA9\xA7\n";
+const std::string gbk_name_prompt = "\xD0\xD5\xC3\xFB\xA3\xBA";  // 姓名：
+const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";           // 张三
+
+constexpr size_t record_size = 160;
+constexpr size_t name_offset = 32;
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool exited_with(int status, int code) {
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+// Every run gets a working directory of its own, so that no data file of
+// another run (or of the developer) is read or replaced.
+class terminal_session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "engineers-terminal-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+
+    std::string data_file() const {
+        std::ifstream in(fs::path(directory) / "engineer.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The name field of the only record, up to and with its ending NUL.
+    std::string saved_name() const {
+        std::string data = data_file();
+        if (data.size() != record_size) return "<engineer.txt holds " + std::to_string(data.size()) + " bytes>";
+        size_t end = data.find('\0', name_offset);
+        return data.substr(name_offset, end == std::string::npos ? 20 : end - name_offset + 1);
+    }
+
+    std::string directory;
+};
+
+// ---------------------------------------------------------------------------
+// The screen: UTF-8 text, the colours at start, a clear before each choice's
+// echo, the attributes reset at the end.
+
+class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, GetParam());
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+
+    const std::string& raw = session.output();
+    const std::string screen = without_carriage_returns(raw);
+    EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
+    // The colours come first of all, then straight away the menu.
+    EXPECT_EQ(screen.substr(0, colours.size() + whole_menu().size()), colours + whole_menu());
+    EXPECT_EQ(count_of(raw, colours), 1u);
+    // Choosing 8 clears the screen, and the echo of the choice is the first
+    // thing on the cleared screen; 0 does not clear.
+    EXPECT_EQ(count_of(raw, clear), 1u);
+    EXPECT_NE(screen.find(clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n" + whole_menu()),
+              std::string::npos)
+        << screen;
+    EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
+    EXPECT_EQ(count_of(raw, reset), 1u);
+}
+
+// The plain C locale names no charset; the terminal is then taken as UTF-8.
+INSTANTIATE_TEST_SUITE_P(Locales, menu_on_terminal, ::testing::Values("C.UTF-8", "C"));
+
+// Killed while waiting at the menu, the program still puts the terminal's
+// attributes back, so the shell is not left green.
+struct kill_case {
+    const char* name;
+    int sig;
+    bool from_keyboard;  // Ctrl-C typed at the terminal instead of kill()
+};
+
+void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
+
+class killed_on_terminal : public terminal_session, public ::testing::WithParamInterface<kill_case> {};
+
+TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
+    const kill_case& c = GetParam();
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    if (c.from_keyboard) {
+        session.type("\x03");
+    } else {
+        session.send_signal(c.sig);
+    }
+    int status = session.finish();
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "wait status " << status;
+    EXPECT_TRUE(ends_with(session.output(), reset)) << session.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
+                         ::testing::Values(kill_case{"CtrlC", SIGINT, true},
+                                           kill_case{"Term", SIGTERM, false},
+                                           kill_case{"Hangup", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Standard output through a pipe: no control sequences, the program's own
+// GBK bytes.  Typed input is GBK from a pipe, or UTF-8 from a terminal that
+// the program converts.
+
+class output_to_pipe : public terminal_session, public ::testing::WithParamInterface<stream_kind> {};
+
+TEST_P(output_to_pipe, IsRawGbkWithoutControlSequences) {
+    const bool typed_at_terminal = GetParam() == stream_kind::terminal;
+    const std::string name = typed_at_terminal ? "张三" : gbk_zhang_san;
+    const std::string enter = typed_at_terminal ? "\r" : "\n";
+    program_session session(program, directory, GetParam(), stream_kind::pipe);
+    for (const std::string& line :
+         {std::string("1"), std::string("7"), name, std::string("bj"), std::string("ca"), std::string("123"),
+          std::string("1990 5 6"), std::string("5000"), std::string("22"), std::string("3"), std::string("8"),
+          std::string("6"), std::string("0")}) {
+        session.type(line + enter);
+    }
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+
+    const std::string& out = session.output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_NE(out.find(gbk_title_line), std::string::npos) << out;
+    EXPECT_NE(out.find(gbk_name_prompt), std::string::npos) << out;
+    EXPECT_NE(out.find(gbk_name_prompt + gbk_zhang_san + "\n"), std::string::npos) << "the listing:\n" << out;
+    EXPECT_EQ(saved_name(), gbk_zhang_san + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, output_to_pipe, ::testing::Values(stream_kind::pipe, stream_kind::terminal),
+                         [](const auto& info) {
+                             return std::string(info.param == stream_kind::pipe ? "FromPipe" : "FromTerminal");
+                         });
+
+// ---------------------------------------------------------------------------
+// A name typed in UTF-8 at the terminal is stored as GBK, shown back in
+// UTF-8, and a character GBK lacks becomes '?'.
+
+struct typed_name_case {
+    const char* label;
+    std::string typed;   // UTF-8 (or not), as the terminal sends it
+    std::string stored;  // GBK bytes in the name field, before its NUL
+    std::string shown;   // UTF-8 in the listing
+};
+
+void PrintTo(const typed_name_case& c, std::ostream* os) { *os << c.label; }
+
+class typed_name : public terminal_session, public ::testing::WithParamInterface<typed_name_case> {};
+
+TEST_P(typed_name, IsStoredAsGbk) {
+    const typed_name_case& c = GetParam();
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    const std::pair<const char*, std::string> dialogue[] = {
+        {"请输入您的选择：", "1"}, {"编号:", "7"},           {"姓名：", c.typed},
+        {"籍贯：", "bj"},          {"地址：", "ca"},          {"电话：", "123"},
+        {"出生年月:", "1990 5 6"}, {"基本工资:", "5000"},     {"月有效工作日天数:", "22"},
+        {"工作年限:", "3"},        {"请输入您的选择：", "8"}, {"请输入您的选择：", "6"},
+        {"信息保存成功！", ""},    {"请输入您的选择：", "0"},
+    };
+    for (const auto& [prompt, answer] : dialogue) {
+        ASSERT_TRUE(session.wait_for(prompt)) << "no prompt " << prompt << " in:\n" << session.output();
+        if (!answer.empty()) session.type(answer + "\r");
+    }
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+
+    EXPECT_EQ(saved_name(), c.stored + '\0');
+    const std::string screen = without_carriage_returns(session.output());
+    EXPECT_NE(screen.find("\n姓名：" + c.shown + "\n"), std::string::npos) << screen;
+}
+
+// The program reads the terminal 1024 bytes at a time; a line of 1022 or
+// 1023 spaces before the name cuts its first character across two reads.
+INSTANTIATE_TEST_SUITE_P(
+    Names, typed_name,
+    ::testing::Values(typed_name_case{"Chinese", "张三", "\xD5\xC5\xC8\xFD", "张三"},
+                      typed_name_case{"EmojiLackingInGbk", "李😀四", "\xC0\xEE?\xCB\xC4", "李?四"},
+                      typed_name_case{"HangulLackingInGbk", "王한五", "\xCD\xF5?\xCE\xE5", "王?五"},
+                      typed_name_case{"ByteThatIsNoUtf8", "\xFF" "赵", "?\xD5\xD4", "?赵"},
+                      typed_name_case{"CutLeadByteBeforeEnter", "ab\xE9", "ab?", "ab?"},
+                      typed_name_case{"CutAfterTwoBytes", std::string(1022, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"},
+                      typed_name_case{"CutAfterOneByte", std::string(1023, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
