@@ -140,8 +140,8 @@ void check_saved(const std::vector<engineer>& roster) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_private_directory();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_private_directory(argc, argv);
     return 0;
 }
 

@@ -91,8 +91,8 @@ void check_console(const buffer_console& c, int status, size_t typed_len) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_private_directory();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_private_directory(argc, argv);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -67,7 +68,43 @@ void fuzz_fail(const char* what, const char* file, int line) {
     std::abort();
 }
 
-void enter_private_directory() {
+namespace {
+
+std::vector<std::string> kept_args;
+std::vector<char*> kept_argv;
+
+// A path flag keeps its name; a bare argument is a path as a whole.
+size_t path_start(const std::string& arg) {
+    static const char* const path_flags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict="};
+    for (const char* flag : path_flags) {
+        size_t n = std::strlen(flag);
+        if (arg.compare(0, n, flag) == 0) return n;
+    }
+    return arg.empty() || arg[0] == '-' ? std::string::npos : 0;
+}
+
+void make_paths_absolute(int* argc, char*** argv, const std::string& cwd) {
+    bool has_prefix = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        size_t at = i == 0 ? std::string::npos : path_start(arg);
+        if (at != std::string::npos && at < arg.size() && arg[at] != '/') arg.insert(at, cwd + "/");
+        if (arg.compare(0, 17, "-artifact_prefix=") == 0) has_prefix = true;
+        kept_args.push_back(arg);
+    }
+    if (!has_prefix) kept_args.push_back("-artifact_prefix=" + cwd + "/");
+    for (std::string& arg : kept_args) kept_argv.push_back(&arg[0]);
+    kept_argv.push_back(nullptr);
+    *argc = static_cast<int>(kept_args.size());
+    *argv = kept_argv.data();
+}
+
+}  // namespace
+
+void enter_private_directory(int* argc, char*** argv) {
+    char cwd[4096];
+    FUZZ_CHECK(::getcwd(cwd, sizeof cwd) != nullptr);
+    make_paths_absolute(argc, argv, cwd);
     const char* base = std::getenv("TMPDIR");
     if (base == nullptr || base[0] == '\0') base = "/tmp";
     std::snprintf(private_dir, sizeof private_dir, "%s/engineers-fuzz.XXXXXX", base);

@@ -20,7 +20,11 @@
 
 // Creates a new directory under $TMPDIR (or /tmp), makes it the working
 // directory for good, and removes it with its files when the process exits.
-void enter_private_directory();
+// libFuzzer reads its arguments only after this, so the relative paths
+// among them (corpus folders, inputs to rerun, -artifact_prefix, -dict) are
+// made absolute first, and the artifacts go to the folder the run started
+// in unless told otherwise.
+void enter_private_directory(int* argc, char*** argv);
 
 // The lowest file descriptor not in use: taken before a run and compared
 // after it, it shows a file the program left open.
