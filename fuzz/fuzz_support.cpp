@@ -28,6 +28,35 @@ void remove_private_directory() {
     ::rmdir(private_dir);
 }
 
+std::vector<std::string> kept_args;
+std::vector<char*> kept_argv;
+
+// A path flag keeps its name; a bare argument is a path as a whole.
+size_t path_start(const std::string& arg) {
+    static const char* const path_flags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict="};
+    for (const char* flag : path_flags) {
+        size_t n = std::strlen(flag);
+        if (arg.compare(0, n, flag) == 0) return n;
+    }
+    return arg.empty() || arg[0] == '-' ? std::string::npos : 0;
+}
+
+void make_paths_absolute(int* argc, char*** argv, const std::string& cwd) {
+    bool has_prefix = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        size_t at = i == 0 ? std::string::npos : path_start(arg);
+        if (at != std::string::npos && at < arg.size() && arg[at] != '/') arg.insert(at, cwd + "/");
+        if (arg.compare(0, 17, "-artifact_prefix=") == 0) has_prefix = true;
+        kept_args.push_back(arg);
+    }
+    if (!has_prefix) kept_args.push_back("-artifact_prefix=" + cwd + "/");
+    for (std::string& arg : kept_args) kept_argv.push_back(&arg[0]);
+    kept_argv.push_back(nullptr);
+    *argc = static_cast<int>(kept_args.size());
+    *argv = kept_argv.data();
+}
+
 size_t read_buffer(void* ctx, char* buf, size_t cap) {
     auto& c = *static_cast<buffer_console*>(ctx);
     size_t left = c.input_len - c.input_pos;
@@ -67,39 +96,6 @@ void fuzz_fail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "\nfuzz invariant broken: %s (%s:%d)\n", what, file, line);
     std::abort();
 }
-
-namespace {
-
-std::vector<std::string> kept_args;
-std::vector<char*> kept_argv;
-
-// A path flag keeps its name; a bare argument is a path as a whole.
-size_t path_start(const std::string& arg) {
-    static const char* const path_flags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict="};
-    for (const char* flag : path_flags) {
-        size_t n = std::strlen(flag);
-        if (arg.compare(0, n, flag) == 0) return n;
-    }
-    return arg.empty() || arg[0] == '-' ? std::string::npos : 0;
-}
-
-void make_paths_absolute(int* argc, char*** argv, const std::string& cwd) {
-    bool has_prefix = false;
-    for (int i = 0; i < *argc; ++i) {
-        std::string arg = (*argv)[i];
-        size_t at = i == 0 ? std::string::npos : path_start(arg);
-        if (at != std::string::npos && at < arg.size() && arg[at] != '/') arg.insert(at, cwd + "/");
-        if (arg.compare(0, 17, "-artifact_prefix=") == 0) has_prefix = true;
-        kept_args.push_back(arg);
-    }
-    if (!has_prefix) kept_args.push_back("-artifact_prefix=" + cwd + "/");
-    for (std::string& arg : kept_args) kept_argv.push_back(&arg[0]);
-    kept_argv.push_back(nullptr);
-    *argc = static_cast<int>(kept_args.size());
-    *argv = kept_argv.data();
-}
-
-}  // namespace
 
 void enter_private_directory(int* argc, char*** argv) {
     char cwd[4096];
