@@ -21,6 +21,8 @@ const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 // two reads.
 struct terminal_state {
     iconv_t to_terminal = no_iconv;    // GBK -> terminal charset
+    bool convert_out = false;          // standard output is that terminal
+    bool convert_err = false;          // standard error is that terminal
     iconv_t from_terminal = no_iconv;  // terminal charset -> GBK
     bool colored = false;
     char pending_out[4];               // a GBK lead byte cut off by a flush
@@ -80,7 +82,7 @@ void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
 }
 
 void write_out(void*, const char* bytes, size_t n) {
-    if (term.to_terminal == no_iconv) {
+    if (!term.convert_out) {
         write_all(STDOUT_FILENO, bytes, n);
     } else {
         write_converted(STDOUT_FILENO, bytes, n, true);
@@ -176,8 +178,8 @@ bool is_gbk_charset(const char* name) {
 
 // The terminal's charset as the locale tells it.  The plain C locale says
 // nothing about the terminal, and today's terminals are UTF-8.
-void pick_converters(bool in_tty, bool out_tty) {
-    if (!in_tty && !out_tty) return;
+void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
+    if (!in_tty && !out_tty && !err_tty) return;
     const char* old = std::setlocale(LC_CTYPE, "");
     const char* codeset = old ? nl_langinfo(CODESET) : "UTF-8";
     char charset[64];
@@ -185,13 +187,15 @@ void pick_converters(bool in_tty, bool out_tty) {
                   std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ? "UTF-8" : codeset);
     std::setlocale(LC_CTYPE, "C");
     if (is_gbk_charset(charset)) return;
-    if (out_tty) term.to_terminal = iconv_open(charset, "GBK");
+    if (out_tty || err_tty) term.to_terminal = iconv_open(charset, "GBK");
     if (in_tty) term.from_terminal = iconv_open("GBK", charset);
+    term.convert_out = out_tty && term.to_terminal != no_iconv;
+    term.convert_err = err_tty && term.to_terminal != no_iconv;
 }
 
 // Errors go to standard error, converted when it is the terminal.
 void write_error(void*, const char* bytes, size_t n) {
-    if (term.to_terminal != no_iconv && isatty(STDERR_FILENO)) {
+    if (term.convert_err) {
         write_converted(STDERR_FILENO, bytes, n, false);
     } else {
         write_all(STDERR_FILENO, bytes, n);
@@ -203,7 +207,7 @@ void write_error(void*, const char* bytes, size_t n) {
 console_io open_terminal() {
     bool in_tty = isatty(STDIN_FILENO) != 0;
     bool out_tty = isatty(STDOUT_FILENO) != 0;
-    pick_converters(in_tty, out_tty);
+    pick_converters(in_tty, out_tty, isatty(STDERR_FILENO) != 0);
     console_io io{};
     io.read = term.from_terminal == no_iconv ? read_raw : read_typed;
     io.write = write_out;
