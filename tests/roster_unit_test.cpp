@@ -107,6 +107,18 @@ struct salary_case {
 
 void PrintTo(const salary_case& c, std::ostream* os) { *os << c.what; }
 
+// The salary worked out here, apart from the program: the product of the
+// days as the 32-bit machine makes it (wrapped modulo 2^32), every other
+// step in binary64.
+double reference_salary(int32_t days, float wage, int32_t years, float benefit, float insurance) {
+    int64_t product = static_cast<int64_t>(days) * 10;
+    int64_t wrapped = ((product % 4294967296LL) + 4294967296LL) % 4294967296LL;
+    if (wrapped >= 2147483648LL) wrapped -= 4294967296LL;
+    double a = static_cast<double>(wrapped) + static_cast<double>(wage);
+    double c = static_cast<double>(years) * static_cast<double>(benefit) / 100.0;
+    return (a + c) * 0.9 - static_cast<double>(insurance);
+}
+
 class SalaryArithmetic : public RosterUnit, public ::testing::WithParamInterface<salary_case> {};
 
 TEST_P(SalaryArithmetic, StoresTheDoublePrecisionResult) {
@@ -124,6 +136,8 @@ TEST_P(SalaryArithmetic, StoresTheDoublePrecisionResult) {
     run(compute_salary, std::string("1\n") + c.benefit + "\n" + c.insurance + "\n");
 
     EXPECT_EQ(fixed(e.salary, 6), c.stored);
+    EXPECT_EQ(e.salary, reference_salary(c.work_days, c.basic_wage, c.work_years, std::stof(c.benefit),
+                                         std::stof(c.insurance)));
     std::string line = std::string(":") + fixed(e.salary, 2) + "\n";
     ASSERT_GE(console.out.size(), line.size());
     EXPECT_EQ(console.out.substr(console.out.size() - line.size()), line);
@@ -140,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Decimal arithmetic would give 293.359400; binary32 inputs worked
         // in binary64 give this, and binary32 steps would give 293.359406.
         salary_case{"single precision inputs", 21, 123.45f, 7, "88.8", "12.34", "293.359397"},
+        // A binary32 product of years and benefit would lose the .027466.
+        salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0", "799200.027466"},
+        // 13 x 0.9 is 11.700000000000001; 13 x 9 / 10 would be 11.7.
+        salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0", "11.700000"},
         salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000"},
         salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000"},
         // work_days x 10 as a wrapping 32-bit product.
