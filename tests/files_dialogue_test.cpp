@@ -191,6 +191,8 @@ struct reload_case {
     size_t records;     // how many of its records a load takes
 };
 
+void PrintTo(const reload_case& c, std::ostream* os) { *os << c.name; }
+
 class DataFileLoadThenSave : public ::testing::TestWithParam<reload_case> {};
 
 // Load, list and save: the records listed are the whole records of the old
@@ -311,6 +313,10 @@ struct real_case {
     std::string salary_shown;
 };
 
+void PrintTo(const real_case& c, std::ostream* os) {
+    *os << "basic_wage " << c.wage_shown << ", salary " << c.salary_shown.substr(0, 24);
+}
+
 class DataFileLoadedReals : public ::testing::TestWithParam<real_case> {};
 
 // The listing shows basic_wage and the report shows salary as the C library
@@ -360,6 +366,8 @@ struct failing_write {
 const failing_write save_write{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
                                gbk("不能打开文件，请按任意键结束！\n")};
 const failing_write report_write{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+
+void PrintTo(const failing_write& w, std::ostream* os) { *os << w.name; }
 
 class FileFailedWrite : public ::testing::TestWithParam<failing_write> {
 protected:
@@ -446,38 +454,57 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-class FileKeptMode : public ::testing::TestWithParam<mode_t> {};
+struct file_mode {
+    mode_t bits;
+};
+
+void PrintTo(const file_mode& m, std::ostream* os) { *os << "0" << std::oct << m.bits << std::dec; }
+
+class FileKeptMode : public ::testing::TestWithParam<file_mode> {};
 
 TEST_P(FileKeptMode, ReplacedFilesKeepTheirMode) {
     if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
     scratch_dir dir;
     for (const char* name : {"engineer.txt", "report.txt"}) {
         dir.write(name, "old");
-        ASSERT_EQ(chmod(dir.file(name).c_str(), GetParam()), 0);
+        ASSERT_EQ(chmod(dir.file(name).c_str(), GetParam().bits), 0);
     }
     run_result r = run_program(dir, add(zhang) + "6\n10\n0\n");
     EXPECT_EQ(dir.read("engineer.txt"), image_of(zhang)) << "the save did not happen";
     EXPECT_NE(dir.read("report.txt"), "old") << "the report was not written";
-    EXPECT_EQ(mode_of(dir.file("engineer.txt")), GetParam());
-    EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam());
+    EXPECT_EQ(mode_of(dir.file("engineer.txt")), GetParam().bits);
+    EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam().bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileKeptMode, ::testing::Values(0640, 0600, 0604, 0664, 0644));
+INSTANTIATE_TEST_SUITE_P(Files, FileKeptMode, ::testing::Values(file_mode{0640}, file_mode{0600}, file_mode{0604},
+                                                             file_mode{0664}, file_mode{0644}));
 
-class FileNewMode : public ::testing::TestWithParam<mode_t> {};
+class FileNewMode : public ::testing::TestWithParam<file_mode> {};
+
+// The program inherits the test's umask; the test's own is put back even
+// when a run fails.
+struct umask_for_a_run {
+    mode_t old;
+    explicit umask_for_a_run(mode_t mask) : old(umask(mask)) {}
+    ~umask_for_a_run() { umask(old); }
+};
 
 TEST_P(FileNewMode, NewFilesGetWhatThePlainCreateGives) {
     if (under_launcher()) GTEST_SKIP() << "no POSIX permission bits for the emulated program";
     scratch_dir dir;
-    mode_t old_mask = umask(GetParam());  // the program inherits it
-    run_result r = run_program(dir, add(zhang) + "6\n10\n0\n");
-    umask(old_mask);
-    EXPECT_EQ(mode_of(dir.file("engineer.txt")), 0666 & ~GetParam());
-    EXPECT_EQ(mode_of(dir.file("report.txt")), 0666 & ~GetParam());
+    mode_t mask = GetParam().bits;
+    run_result r;
+    {
+        umask_for_a_run set(mask);
+        r = run_program(dir, add(zhang) + "6\n10\n0\n");
+    }
+    EXPECT_EQ(mode_of(dir.file("engineer.txt")), 0666 & ~mask);
+    EXPECT_EQ(mode_of(dir.file("report.txt")), 0666 & ~mask);
     expect_ending(r, ending::saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileNewMode, ::testing::Values(022, 027, 077, 002, 0));
+INSTANTIATE_TEST_SUITE_P(Files, FileNewMode, ::testing::Values(file_mode{022}, file_mode{027}, file_mode{077},
+                                                            file_mode{002}, file_mode{0}));
 
 // ---------------------------------------------------------------------------
 // The report.
@@ -563,6 +590,8 @@ struct exit_case {
     std::string typed;  // before the final 0
     ending how;
 };
+
+void PrintTo(const exit_case& c, std::ostream* os) { *os << c.name; }
 
 class FileExitRule : public ::testing::TestWithParam<exit_case> {};
 

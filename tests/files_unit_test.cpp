@@ -205,6 +205,8 @@ struct load_size_case {
     int32_t records;
 };
 
+void PrintTo(const load_size_case& c, std::ostream* os) { *os << c.file_bytes << " bytes"; }
+
 class DataFileLoadSize : public FilesInProcess, public ::testing::WithParamInterface<load_size_case> {};
 
 // Only whole records go into slots: a trailing piece, and anything after
