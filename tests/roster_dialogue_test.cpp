@@ -739,6 +739,28 @@ INSTANTIATE_TEST_SUITE_P(
                       // that the clear reset.
                       exit_case{"clear", "9\n11\n", false}));
 
+class RefusalOnEmptyRoster : public ::testing::TestWithParam<int> {};
+
+// A save of the empty roster sets the flag; an operation that finds no
+// record must leave it set.  Records then put in the data file are loaded
+// (a load keeps the flag), and the exit rule shows what the flag was.
+TEST_P(RefusalOnEmptyRoster, KeepsTheSavedFlag) {
+    scratch_dir dir;
+    session s(dir);
+    s.send("6\n");
+    ASSERT_TRUE(s.wait_for(gbk(save_done_u)));
+    ASSERT_TRUE(s.wait_for(prompt_gbk(), 2));
+    dir.write("engineer.txt", image(zhang));
+    s.send(num(GetParam()) + "\n11\n0\n");
+    run_result r = s.finish();
+    std::string tail = menu_gbk() + prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk(saved_end_u);
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_TRUE(same_screen(r.out.substr(r.out.size() - tail.size()), tail));
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RefusalOnEmptyRoster, ::testing::Values(2, 4, 5, 9));
+
 TEST(ExitRuleEmpty, LoadedRecordsCountAsUnsaved) {
     scratch_dir dir;
     dir.write("engineer.txt", image(zhang));
