@@ -110,7 +110,8 @@ void add_digit(decimal& d, int c, bool before_point) {
         if (!before_point) d.exponent -= 1;
         return;
     }
-    if (before_point && d.exponent < 1000000) d.exponent += 1;
+    // Counted without a bound: int64_t outlasts any number of typed digits.
+    if (before_point) d.exponent += 1;
     if (d.count < sizeof d.digits - 1) {
         d.digits[d.count++] = static_cast<char>(c);
     } else if (c != '0') {
@@ -142,10 +143,12 @@ void scan_exponent(decimal& d) {
     if (!is_digit(peek_at(k))) return;
     bool negative = peek_at(1) == '-';
     for (size_t i = 0; i < k; ++i) consume();
+    // An exponent past 10^17 stops growing: only that many digits in the
+    // token could bring the value back into range, and no input holds them.
     int64_t e = 0;
     for (c = peek(); is_digit(c); c = peek()) {
         consume();
-        if (e < 1000000) e = e * 10 + (c - '0');
+        if (e < 100000000000000000) e = e * 10 + (c - '0');
     }
     d.exponent += negative ? -e : e;
 }
