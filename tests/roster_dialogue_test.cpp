@@ -761,7 +761,7 @@ TEST_P(RefusalOnEmptyRoster, KeepsTheSavedFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, RefusalOnEmptyRoster, ::testing::Values(2, 4, 5, 9));
 
-TEST(ExitRuleEmpty, LoadedRecordsCountAsUnsaved) {
+TEST(ExitRuleWithoutSave, LoadedRecordsCountAsUnsaved) {
     scratch_dir dir;
     dir.write("engineer.txt", image(zhang));
     transcript t = run_choices(dir, "11\n0\n9\n0\n");
@@ -772,7 +772,7 @@ TEST(ExitRuleEmpty, LoadedRecordsCountAsUnsaved) {
     EXPECT_TRUE(step_is(t, 3, gbk(empty_end_u)));
 }
 
-TEST(ExitRuleEmpty, DeletingTheOnlyRecordEndsWithoutASave) {
+TEST(ExitRuleWithoutSave, DeletingTheOnlyRecordEndsWithoutASave) {
     scratch_dir dir;
     transcript t = run_choices(dir, typed_add(zhang) + "2\n1\n0\n");
     ASSERT_EQ(t.steps.size(), 3u);

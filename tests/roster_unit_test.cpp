@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "buffer_console.h"
+#include "gbk.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
 
@@ -181,7 +182,7 @@ TEST_F(RosterUnit, SalaryGoesToTheChosenPositionOnly) {
     EXPECT_EQ(engineers[1].salary, 447.0);
     EXPECT_EQ(engineers[2].salary, -1.0);
     // The result line names the record's id (11), not the position typed.
-    EXPECT_NE(console.out.find("\xCA\xC7" "11" "\xB5\xC4"), std::string::npos);  // 是11的
+    EXPECT_NE(console.out.find(gbk("编号是11的")), std::string::npos);
     EXPECT_EQ(console.out.substr(console.out.size() - 8), ":447.00\n");
 }
 
@@ -282,7 +283,7 @@ TEST_F(RosterUnit, SortAsksAgainUntilTheMethodIsOneToThree) {
     run(sort_engineers, "0\n4\n-1\n3\n");
     EXPECT_EQ(engineers[0].work_years, 2);
     // The first prompt and three re-asks, and nothing else.
-    const std::string again = "\xC7\xEB\xD1\xA1\xD4\xF1\xD5\xFD\xC8\xB7";  // 请选择正确
+    const std::string again = gbk("请选择正确的排序方式");
     size_t count = 0;
     for (size_t at = console.out.find(again); at != std::string::npos; at = console.out.find(again, at + 1)) ++count;
     EXPECT_EQ(count, 3u);
