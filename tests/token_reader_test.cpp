@@ -206,4 +206,10 @@ TEST(TokenReaderOutput, LongTokensAcrossTheReadBuffer) {
     EXPECT_EQ(trace(std::string(10000, '0') + "42", "i"), "42");
 }
 
+TEST(TokenReaderOutput, ExponentsBeyondAMillionDigitsStayExact) {
+    // Digits and exponent that cancel out far past any small bound.
+    EXPECT_EQ(trace("1" + std::string(2000000, '0') + "e-2000000", "r"), "1");
+    EXPECT_EQ(trace("0." + std::string(2000000, '0') + "15e2000001", "r"), "1.5");
+}
+
 }  // namespace
