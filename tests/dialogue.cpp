@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -110,6 +111,7 @@ std::vector<std::string> scratch_dir::names() const {
         }
         closedir(d);
     }
+    std::sort(result.begin(), result.end());
     return result;
 }
 
@@ -263,3 +265,12 @@ std::string menu_gbk() { return gbk(menu_utf8()); }
 std::string prompt_gbk() { return gbk("请输入您的选择："); }
 
 std::string echo_gbk(int choice) { return gbk("您的选择是：" + std::to_string(choice) + "\n\n"); }
+
+std::string noise(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return s;
+}

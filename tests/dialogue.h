@@ -35,7 +35,7 @@ struct scratch_dir {
     std::string read(const std::string& name) const;  // bytes as they are
     std::string read_text(const std::string& name) const;  // "\r\n" as "\n" when CRLF
     bool exists(const std::string& name) const;
-    std::vector<std::string> names() const;  // what the directory holds
+    std::vector<std::string> names() const;  // what the directory holds, sorted
 };
 
 struct run_options {
@@ -65,6 +65,9 @@ struct session {
 bool under_launcher();  // an emulator stands between test and program
 bool crlf_text();
 
+
+// Bytes that look like nothing in particular, the same on every run.
+std::string noise(size_t n, uint32_t seed);
 
 // The 22 lines of the menu and the prompt after it, as the program prints
 // them, in GBK.

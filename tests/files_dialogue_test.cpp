@@ -73,16 +73,6 @@ const typed_engineer zhang{7, gbk("张三"), gbk("湖北"), "wuhan-road-1", "138
 const typed_engineer li{12, gbk("李四"), gbk("广东"), "guangzhou-2", "13911112222", 1990, 12, 31, 4500, 20, 3};
 const typed_engineer wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, 1234, 26, 10};
 
-// Bytes that look like nothing in particular, the same on every run.
-std::string noise(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return s;
-}
-
 // A record as another program might have left it: noise everywhere, a short
 // name ended by a NUL with noise after it, and line-end and end-of-file
 // bytes in the two gaps, which a text-mode write or read would change.

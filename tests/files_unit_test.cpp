@@ -2,7 +2,6 @@
 // slots in memory, what a load leaves in the slots it does not fill, and the
 // saved flag after each outcome.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,20 +16,12 @@
 #include <vector>
 
 #include "buffer_console.h"
+#include "dialogue.h"
 #include "files/files.h"
 #include "gbk.h"
 #include "roster/engineer.h"
 
 namespace {
-
-std::string noise(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return s;
-}
 
 std::string slots(int32_t from, int32_t to) {
     return std::string(reinterpret_cast<const char*>(engineers + from), sizeof(engineer) * static_cast<size_t>(to - from));
@@ -49,73 +40,29 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
-        std::string base = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/files-unit-XXXXXX");
-        std::vector<char> buf(base.begin(), base.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(chdir(scratch.path.c_str()), 0);
         roster_reset();
         console.attach("");
     }
 
     void TearDown() override {
         EXPECT_EQ(chdir(home.c_str()), 0);
-        remove_tree(dir);
         roster_reset();
     }
 
-    static void remove_tree(const std::string& path) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n == "." || n == "..") continue;
-                std::string p = path + "/" + n;
-                struct stat st;
-                if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                    remove_tree(p);
-                } else {
-                    unlink(p.c_str());
-                }
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-
-    static void write(const std::string& name, const std::string& bytes) {
-        std::ofstream f(name, std::ios::binary);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    static std::string read(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") result.push_back(n);
-            }
-            closedir(d);
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    void write(const std::string& name, const std::string& bytes) const { scratch.write(name, bytes); }
+    std::string read(const std::string& name) const { return scratch.read(name); }
+    std::vector<std::string> names() const { return scratch.names(); }
 
     std::string printed() {
         console_flush();
         return console.out;
     }
 
+    scratch_dir scratch;
+    const std::string& dir = scratch.path;
     buffer_console console;
     std::string home;
-    std::string dir;
 };
 
 void put_le(std::string& r, size_t at, uint64_t u, size_t width) {

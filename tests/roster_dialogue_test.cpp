@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "salary_reference.h"
 
 namespace {
 
@@ -634,16 +635,6 @@ TEST(SortDialogueScreen, AsksTheMethodAgainAndPrintsNothingElse) {
 // ---------------------------------------------------------------------------
 // The salary
 
-// work_days x 10 as the 32-bit machine product: wrapped modulo 2^32.
-double salary_reference(int32_t days, float wage, int32_t years, float benefit, float insurance) {
-    int64_t product = static_cast<int64_t>(days) * 10;
-    int64_t wrapped = ((product % 4294967296LL) + 4294967296LL) % 4294967296LL;
-    if (wrapped >= 2147483648LL) wrapped -= 4294967296LL;
-    double a = static_cast<double>(wrapped) + static_cast<double>(wage);
-    double c = static_cast<double>(years) * static_cast<double>(benefit) / 100.0;
-    return (a + c) * 0.9 - static_cast<double>(insurance);
-}
-
 struct salary_case {
     const char* what;
     const char* wage;
@@ -677,7 +668,7 @@ TEST_P(SalaryDialogue, ComputesStoresAndReports) {
     EXPECT_EQ(get_f64(dir.read("engineer.txt"), off_salary), 0.0);
 }
 
-const double wrapped_salary = salary_reference(300000000, 0.0f, 0, 0.0f, 0.0f);
+const double wrapped_salary = reference_salary(300000000, 0.0f, 0, 0.0f, 0.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, SalaryDialogue,
@@ -698,7 +689,7 @@ TEST(SalaryDialogueScreen, PositionsOutOfRangeAreReadSilentlyAndTheIdIsShown) {
                                   gbk("编号是3的软件测试工程师的薪水是:282.70\n")));
     std::string file = dir.read("engineer.txt");
     EXPECT_EQ(get_f64(record_of(file, 0), off_salary), 0.0);
-    EXPECT_EQ(get_f64(record_of(file, 1), off_salary), salary_reference(21, 123.45f, 7, 200.0f, 30.0f));
+    EXPECT_EQ(get_f64(record_of(file, 1), off_salary), reference_salary(21, 123.45f, 7, 200.0f, 30.0f));
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "gbk.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
+#include "salary_reference.h"
 
 namespace {
 
@@ -107,18 +108,6 @@ struct salary_case {
 };
 
 void PrintTo(const salary_case& c, std::ostream* os) { *os << c.what; }
-
-// The salary worked out here, apart from the program: the product of the
-// days as the 32-bit machine makes it (wrapped modulo 2^32), every other
-// step in binary64.
-double reference_salary(int32_t days, float wage, int32_t years, float benefit, float insurance) {
-    int64_t product = static_cast<int64_t>(days) * 10;
-    int64_t wrapped = ((product % 4294967296LL) + 4294967296LL) % 4294967296LL;
-    if (wrapped >= 2147483648LL) wrapped -= 4294967296LL;
-    double a = static_cast<double>(wrapped) + static_cast<double>(wage);
-    double c = static_cast<double>(years) * static_cast<double>(benefit) / 100.0;
-    return (a + c) * 0.9 - static_cast<double>(insurance);
-}
 
 class SalaryArithmetic : public RosterUnit, public ::testing::WithParamInterface<salary_case> {};
 

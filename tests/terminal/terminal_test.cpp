@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../dialogue.h"
 #include "program_session.h"
 
 namespace fs = std::filesystem;
@@ -27,37 +28,6 @@ const std::string program = ENGINEERS_PROGRAM;
 const std::string colours = "\x1b[0;92;40m\x1b[2J\x1b[H";
 const std::string clear = "\x1b[H\x1b[2J\x1b[3J";
 const std::string reset = "\x1b[0m";
-
-const char* const menu_lines[] = {
-    "\t┏━━━━━━━━━━━━━━━━━━━━━━━━┓\n",
-    "\t┃                                                ┃\n",
-    "\t┃        §§ 软件测试工程师管理系统 §§        ┃\n",
-    "\t┃                                                ┃\n",
-    "\t┗┳━━━━━━━━━━━━━━━━━━━━━━┳┛\n",
-    "\t  ┃■■■■■■■■■■■■■■■■■■■■■■┃  \n",
-    "\t  ┃                                            ┃  \n",
-    "\t  ┃       ↗1.输入软件测试工程师资料           ┃  \n",
-    "\t  ┃       ↗2.删除指定测试工程师资料           ┃  \n",
-    "\t  ┃       ↗3.查询软件测试工程师资料           ┃  \n",
-    "\t  ┃       ↗4.修改软件测试工程师资料           ┃  \n",
-    "\t  ┃       ↗5.计算软件测试工程师的月薪水       ┃  \n",
-    "\t  ┃       ↗6.保存新添加的工程师资料           ┃  \n",
-    "\t  ┃       ↗7.对测试工程师信息排序             ┃  \n",
-    "\t  ┃       ↗8.输出所有测试工程师信息           ┃  \n",
-    "\t  ┃       ↗9.清空所有测试工程师数据           ┃  \n",
-    "\t  ┃       ↗10.打印软件测试工程师数据报表      ┃  \n",
-    "\t  ┃       ↗11.从文件重新导入工程师资料        ┃  \n",
-    "\t  ┃       ↗0.结束(编辑工程师信息后提示保存)   ┃  \n",
-    "\t  ┃                                            ┃  \n",
-    "\t  ┃■■■■■■■■■■■■■■■■■■■■■■┃  \n",
-    "\t  ┗━━━━━━━━━━━━━━━━━━━━━━┛  \n\n",
-};
-
-std::string whole_menu() {
-    std::string menu;
-    for (const char* line : menu_lines) menu += line;
-    return menu;
-}
 
 const std::string choice_prompt = "请输入您的选择：";
 
@@ -134,12 +104,12 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
     // The colours come first of all, then straight away the menu.
-    EXPECT_EQ(screen.substr(0, colours.size() + whole_menu().size()), colours + whole_menu());
+    EXPECT_EQ(screen.substr(0, colours.size() + menu_utf8().size()), colours + menu_utf8());
     EXPECT_EQ(count_of(raw, colours), 1u);
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
     EXPECT_EQ(count_of(raw, clear), 1u);
-    EXPECT_NE(screen.find(clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n" + whole_menu()),
+    EXPECT_NE(screen.find(clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n" + menu_utf8()),
               std::string::npos)
         << screen;
     EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
