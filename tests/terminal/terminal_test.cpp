@@ -4,9 +4,12 @@
 // that a wrong conversion cannot agree with itself.
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/wait.h>
 
+#include <clocale>
 #include <csignal>
+#include <cwchar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,20 +62,7 @@ bool exited_with(int status, int code) {
 // another run (or of the developer) is read or replaced.
 class terminal_session : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "engineers-terminal-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
-    std::string data_file() const {
-        std::ifstream in(fs::path(directory) / "engineer.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string data_file() const { return scratch.read("engineer.txt"); }
 
     // The name field of the only record, up to and with its ending NUL.
     std::string saved_name() const {
@@ -82,8 +72,60 @@ protected:
         return data.substr(name_offset, end == std::string::npos ? 20 : end - name_offset + 1);
     }
 
-    std::string directory;
+    scratch_dir scratch;
+    const std::string& directory = scratch.path;
 };
+
+// The columns a line takes on a UTF-8 terminal, by the C library's own
+// character widths, with a tab at the start reaching column 8.
+size_t columns_of(const std::string& line) {
+    static locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    locale_t old = uselocale(utf8_locale);
+    size_t columns = 0;
+    std::mbstate_t state{};
+    for (size_t at = 0; at < line.size();) {
+        wchar_t wc;
+        size_t len = std::mbrtowc(&wc, line.data() + at, line.size() - at, &state);
+        if (len == 0 || len > line.size() - at) break;
+        columns = wc == L'\t' ? (columns / 8 + 1) * 8 : columns + static_cast<size_t>(wcwidth(wc));
+        at += len;
+    }
+    uselocale(old);
+    return columns;
+}
+
+// What a reader finds in a line, leaving out the blanks and the heavy
+// horizontal line that only fill columns.
+std::string marks_of(std::string line) {
+    for (const std::string gap : {" ", "\t", "━"}) {
+        for (size_t at = line.find(gap); at != std::string::npos; at = line.find(gap)) line.erase(at, gap.size());
+    }
+    return line;
+}
+
+// The menu as a UTF-8 terminal shows it, starting at `at` of `screen`: the
+// characters of every line in order, and a frame that closes: every line
+// 60 columns wide, as on the GBK console it was drawn for.
+::testing::AssertionResult menu_shown_at(const std::string& screen, size_t at) {
+    std::string expected = menu_utf8();
+    for (size_t from = 0, line = 1; line <= 22; ++line) {
+        size_t end = expected.find('\n', from);
+        size_t shown_end = screen.find('\n', at);
+        if (shown_end == std::string::npos) return ::testing::AssertionFailure() << "menu cut at line " << line;
+        std::string want = expected.substr(from, end - from);
+        std::string got = screen.substr(at, shown_end - at);
+        if (marks_of(got) != marks_of(want)) {
+            return ::testing::AssertionFailure() << "line " << line << " shows \"" << got << "\"";
+        }
+        if (columns_of(got) != 60) {
+            return ::testing::AssertionFailure() << "line " << line << " takes " << columns_of(got) << " columns: \"" << got << "\"";
+        }
+        from = end + 1;
+        at = shown_end + 1;
+    }
+    if (screen.compare(at, 1, "\n") != 0) return ::testing::AssertionFailure() << "no empty line after the menu";
+    return ::testing::AssertionSuccess();
+}
 
 // ---------------------------------------------------------------------------
 // The screen: UTF-8 text, the colours at start, a clear before each choice's
@@ -104,14 +146,16 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
     // The colours come first of all, then straight away the menu.
-    EXPECT_EQ(screen.substr(0, colours.size() + menu_utf8().size()), colours + menu_utf8());
+    EXPECT_EQ(screen.substr(0, colours.size()), colours);
+    EXPECT_TRUE(menu_shown_at(screen, colours.size()));
     EXPECT_EQ(count_of(raw, colours), 1u);
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
     EXPECT_EQ(count_of(raw, clear), 1u);
-    EXPECT_NE(screen.find(clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n" + menu_utf8()),
-              std::string::npos)
-        << screen;
+    std::string cleared = clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n";
+    size_t after_clear = screen.find(cleared);
+    ASSERT_NE(after_clear, std::string::npos) << screen;
+    EXPECT_TRUE(menu_shown_at(screen, after_clear + cleared.size()));
     EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
     EXPECT_EQ(count_of(raw, reset), 1u);
 }

@@ -135,11 +135,16 @@ tm start-server \; set-option -g remain-on-exit on \; \
     env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '"$1"; echo "AFTER $?"' sh "$program" ||
     { echo "FAIL: tmux could not start a session"; exit 1; }
 
-# The menu, readable, in light green on black.
+# The menu, readable, in light green on black, its frame closed: a UTF-8
+# terminal shows the box pieces, squares and arrows in one column each, and
+# the program fills the second column the GBK console would give them.
 wait_for "请输入您的选择："
-expect_on_screen "§§ 软件测试工程师管理系统 §§"
-expect_on_screen "┃       ↗1.输入软件测试工程师资料           ┃"
-expect_on_screen "┃       ↗0.结束(编辑工程师信息后提示保存)   ┃"
+hline=$(printf '━%.0s' $(seq 49))
+expect_on_screen "        ┏${hline}┓"
+expect_on_screen "        ┃$(printf '%49s' '')┃"
+expect_on_screen "        ┃         § §  软件测试工程师管理系统 § §         ┃"
+expect_on_screen "          ┃        ↗ 1.输入软件测试工程师资料           ┃"
+expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提示保存)   ┃"
 expect_colours "请输入您的选择：" "92 40"
 expect_colours "软件测试工程师管理系统" "92 40"
 
@@ -147,7 +152,7 @@ expect_colours "软件测试工程师管理系统" "92 40"
 type_line 1
 wait_for "编号:"
 expect_top_line "您的选择是：1"
-expect_not_on_screen "§§ 软件测试工程师管理系统 §§"
+expect_not_on_screen "软件测试工程师管理系统"
 type_line 7
 for answer in "姓名：/张三" "籍贯：/北京" "地址：/长安街" "电话：/13800000000" \
               "出生年月:/1990 5 6" "基本工资:/5000" "月有效工作日天数:/22" "工作年限:/3"; do

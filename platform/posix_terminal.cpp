@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "columns.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -25,8 +26,9 @@ struct terminal_state {
     bool convert_err = false;          // standard error is that terminal
     iconv_t from_terminal = no_iconv;  // terminal charset -> GBK
     bool colored = false;
-    char pending_out[4];               // a GBK lead byte cut off by a flush
-    size_t pending_out_len = 0;
+    bool utf8 = false;                 // the terminal's charset is UTF-8
+    char pending_lead = 0;             // a GBK lead byte cut off by a flush
+    size_t pending_lead_len = 0;
     char raw_in[1024];
     size_t raw_len = 0;
 };
@@ -43,41 +45,97 @@ void write_all(int fd, const char* p, size_t n) {
     }
 }
 
-// Converts GBK to the terminal's charset and writes it.  A byte that is not
-// GBK (a loaded field may hold anything) shows as '?'.
-void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
-    char joined[8192 + sizeof term.pending_out];
+size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;
+}
+
+// Output on its way to the terminal, written in large pieces.
+struct terminal_output {
+    int fd;
+    char buf[4096];
     size_t len = 0;
-    if (keep_partial) {
-        len = term.pending_out_len;
-        std::memcpy(joined, term.pending_out, len);
-        term.pending_out_len = 0;
-    }
-    while (n > 0 || len > 0) {
-        size_t take = n < sizeof joined - len ? n : sizeof joined - len;
-        std::memcpy(joined + len, bytes, take);
-        bytes += take;
-        n -= take;
-        len += take;
-        char* in = joined;
-        size_t in_left = len;
-        while (in_left > 0) {
-            char out[4096];
-            char* o = out;
-            size_t out_left = sizeof out;
-            size_t r = iconv(term.to_terminal, &in, &in_left, &o, &out_left);
-            write_all(fd, out, static_cast<size_t>(o - out));
-            if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-            if (errno == EINVAL && keep_partial && n == 0) {
-                std::memcpy(term.pending_out, in, in_left);
-                term.pending_out_len = in_left;
-                return;
-            }
-            write_all(fd, "?", 1);
-            ++in;
-            --in_left;
-        }
+
+    explicit terminal_output(int to) : fd(to) {}
+    ~terminal_output() { flush(); }
+    void flush() {
+        write_all(fd, buf, len);
         len = 0;
+    }
+    void put(const char* p, size_t n) {
+        if (len + n > sizeof buf) flush();
+        std::memcpy(buf + len, p, n);
+        len += n;
+    }
+};
+
+bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool is_gbk_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// The code point of the UTF-8 character at the start of `p`.
+uint32_t decode_utf8(const unsigned char* p, size_t n) {
+    size_t len = utf8_length(p[0]);
+    if (len == 1 || len > n) return p[0];
+    uint32_t cp = p[0] & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+    return cp;
+}
+
+// Converts one GBK character.  A byte that is not GBK (a loaded field may
+// hold anything) shows as '?'.  On a UTF-8 terminal a character that
+// shows in one column gets a second one, as the GBK console gives it.
+void put_converted(terminal_output& out, const char* c, size_t n) {
+    char in_bytes[2] = {c[0], n > 1 ? c[1] : '\0'};
+    char* in = in_bytes;
+    size_t in_left = n;
+    char converted[16];
+    char* o = converted;
+    size_t out_left = sizeof converted;
+    iconv(term.to_terminal, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(term.to_terminal, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1)) {
+        out.put("?", 1);
+        return;
+    }
+    size_t len = static_cast<size_t>(o - converted);
+    out.put(converted, len);
+    if (term.utf8 && n == 2 && len > 0) {
+        const char* filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
+        out.put(filler, std::strlen(filler));
+    }
+}
+
+// Writes GBK text in the terminal's charset, a character at a time.  With
+// `keep_partial` a lead byte at the very end waits for the trail byte that
+// the next write brings.
+void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
+    terminal_output out(fd);
+    char pair[2];
+    if (keep_partial && term.pending_lead_len > 0 && n > 0) {
+        term.pending_lead_len = 0;
+        pair[0] = term.pending_lead;
+        pair[1] = bytes[0];
+        bool whole = is_gbk_trail(static_cast<unsigned char>(bytes[0]));
+        put_converted(out, pair, whole ? 2 : 1);
+        bytes += whole ? 1 : 0;
+        n -= whole ? 1 : 0;
+    }
+    for (size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out.put(bytes + i, 1);
+            i += 1;
+        } else if (is_gbk_lead(c) && i + 1 == n && keep_partial) {
+            term.pending_lead = bytes[i];
+            term.pending_lead_len = 1;
+            i += 1;
+        } else {
+            bool pair = is_gbk_lead(c) && i + 1 < n && is_gbk_trail(static_cast<unsigned char>(bytes[i + 1]));
+            size_t len = pair ? 2 : 1;
+            put_converted(out, bytes + i, len);
+            i += len;
+        }
     }
 }
 
@@ -95,13 +153,6 @@ size_t read_raw(void*, char* buf, size_t cap) {
         if (r < 0 && errno == EINTR) continue;
         return r > 0 ? static_cast<size_t>(r) : 0;
     }
-}
-
-size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
 }
 
 // The bytes of a typed character that cannot be converted: its lead byte
@@ -187,6 +238,7 @@ void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
                   std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ? "UTF-8" : codeset);
     std::setlocale(LC_CTYPE, "C");
     if (is_gbk_charset(charset)) return;
+    term.utf8 = std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0;
     if (out_tty || err_tty) term.to_terminal = iconv_open(charset, "GBK");
     if (in_tty) term.from_terminal = iconv_open("GBK", charset);
     term.convert_out = out_tty && term.to_terminal != no_iconv;
@@ -223,78 +275,9 @@ console_io open_terminal() {
 }
 
 void close_terminal() {
-    if (term.pending_out_len > 0) {
-        term.pending_out_len = 0;
+    if (term.pending_lead_len > 0) {
+        term.pending_lead_len = 0;
         write_all(STDOUT_FILENO, "?", 1);
     }
     if (term.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
-}
-
-namespace {
-
-bool write_bytes(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// The new file gets the permissions of the one it replaces, or those a
-// plain create would give.
-mode_t mode_for(const char* name) {
-    struct stat st;
-    if (::stat(name, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void sync_directory() {
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
-
-}  // namespace
-
-replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
-    char temp[256];
-    std::snprintf(temp, sizeof temp, "%s.XXXXXX", name);
-    int fd = ::mkstemp(temp);
-    if (fd < 0) return replace_result::cannot_create;
-    bool ok = ::fchmod(fd, mode_for(name)) == 0 && write_bytes(fd, bytes, n) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp, name) == 0;
-    if (!ok) {
-        ::unlink(temp);
-        return replace_result::cannot_write;
-    }
-    sync_directory();
-    return replace_result::done;
-}
-
-// Opened without blocking: a named pipe in the data file's place would
-// otherwise hold the program until some writer came, and then be refused.
-long read_file(const char* name, char* buf, size_t cap) {
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    size_t got = 0;
-    while (got < cap) {
-        ssize_t r = ::read(fd, buf + got, cap - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    ::close(fd);
-    return static_cast<long>(got);
 }
