@@ -1,6 +1,5 @@
 #include "console.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -119,13 +118,11 @@ void add_digit(decimal& d, int c, bool before_point) {
     }
 }
 
-size_t scan_digits(decimal& d, bool before_point) {
-    size_t n = 0;
-    for (int c = peek(); is_digit(c); c = peek(), ++n) {
+void scan_digits(decimal& d, bool before_point) {
+    for (int c = peek(); is_digit(c); c = peek()) {
         consume();
         add_digit(d, c, before_point);
     }
-    return n;
 }
 
 bool starts_real() {
