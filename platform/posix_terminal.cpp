@@ -75,12 +75,25 @@ bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool is_gbk_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 // The code point of the UTF-8 character at the start of `p`.
-uint32_t decode_utf8(const unsigned char* p, size_t n) {
+char32_t decode_utf8(const unsigned char* p, size_t n) {
     size_t len = utf8_length(p[0]);
     if (len == 1 || len > n) return p[0];
-    uint32_t cp = p[0] & (0x7F >> len);
+    char32_t cp = p[0] & (0x7F >> len);
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3F);
     return cp;
+}
+
+// The fillers are a space or a box-drawing line (U+2500 to U+2501).
+void put_utf8(terminal_output& out, char32_t cp) {
+    if (cp == 0) return;
+    if (cp < 0x80) {
+        char c = static_cast<char>(cp);
+        out.put(&c, 1);
+        return;
+    }
+    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+    out.put(bytes, sizeof bytes);
 }
 
 // Converts one GBK character.  A byte that is not GBK (a loaded field may
@@ -101,8 +114,8 @@ void put_converted(terminal_output& out, const char* c, size_t n) {
     size_t len = static_cast<size_t>(o - converted);
     out.put(converted, len);
     if (term.utf8 && n == 2 && len > 0) {
-        const char* filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
-        out.put(filler, std::strlen(filler));
+        char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
+        put_utf8(out, filler);
     }
 }
 

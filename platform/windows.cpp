@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "columns.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,6 +25,7 @@ struct terminal_state {
     HANDLE in = INVALID_HANDLE_VALUE;
     HANDLE err = INVALID_HANDLE_VALUE;
     bool out_console = false;
+    bool pad_columns = false;  // the console's code page is not 936
     bool in_console = false;
     bool err_console = false;
     // The console's own attributes, put back when the dialogue is over.
@@ -81,14 +83,19 @@ struct wide_text {
     }
 
     // Appends one GBK character; one that code page 936 cannot show is '?'.
+    // A console that does not lay text out as code page 936 shows some of
+    // GBK's characters in one column; they get a second, so that the
+    // menu's frame still closes.
     void put(const char* c, size_t n) {
-        if (len + 2 > sizeof buf / sizeof buf[0]) flush();
+        if (len + 3 > sizeof buf / sizeof buf[0]) flush();
         int w = MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), buf + len, 2);
         if (w <= 0) {
             buf[len] = L'?';
             w = 1;
         }
+        char32_t filler = n == 2 && w == 1 && term.pad_columns ? second_column_filler(buf[len]) : 0;
         len += static_cast<DWORD>(w);
+        if (filler != 0) buf[len++] = static_cast<wchar_t>(filler);
     }
 };
 
@@ -253,6 +260,7 @@ console_io open_terminal() {
     term.in = GetStdHandle(STD_INPUT_HANDLE);
     term.err = GetStdHandle(STD_ERROR_HANDLE);
     term.out_console = is_console(term.out);
+    term.pad_columns = term.out_console && GetConsoleOutputCP() != gbk;
     term.in_console = is_console(term.in);
     term.err_console = is_console(term.err);
     if (!term.in_console) _setmode(_fileno(stdin), _O_BINARY);
