@@ -274,7 +274,4 @@ void say_error(const char* text) {
     if (io.error) io.error(io.ctx, text, std::strlen(text));
 }
 
-void say_args(const char* format, const text_arg* args, size_t count) {
-    char buf[1024];
-    write_out(buf, format_text(buf, sizeof buf, format, args, count));
-}
+void say_bytes(const char* bytes, size_t n) { write_out(bytes, n); }

@@ -41,13 +41,13 @@ void set_console_colors();
 // Writes a text of the program to standard error.
 void say_error(const char* text);
 
+// Prints formatted bytes (see `format_values`).
+void say_bytes(const char* bytes, size_t n);
+
 // Prints a text of the program, filling its placeholders in order:
 // %d from an int32_t, %f and %.2f from a double, %s from a text field.
-void say_args(const char* format, const text_arg* args, size_t count);
-
-inline void say(const char* format) { say_args(format, nullptr, 0); }
 template <class... A>
 void say(const char* format, const A&... a) {
-    const text_arg args[] = {text_value(a)...};
-    say_args(format, args, sizeof...(A));
+    char buf[1024];
+    say_bytes(buf, format_values(buf, sizeof buf, format, a...));
 }

@@ -15,6 +15,11 @@ size_t format_real(double value, int decimals, char* out) {
     return static_cast<size_t>(r.ptr - out);
 }
 
+size_t text_length(const char* field, size_t width) {
+    const void* nul = std::memchr(field, '\0', width);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : width;
+}
+
 namespace {
 
 struct sink {
@@ -38,11 +43,9 @@ void put_arg(sink& s, const text_arg& a, int decimals) {
         case text_arg::real:
             s.put(buf, format_real(a.d, decimals, buf));
             break;
-        case text_arg::field: {
-            const void* nul = std::memchr(a.s, '\0', a.width);
-            s.put(a.s, nul ? static_cast<size_t>(static_cast<const char*>(nul) - a.s) : a.width);
+        case text_arg::field:
+            s.put(a.s, text_length(a.s, a.width));
             break;
-        }
     }
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 const char data_file[] = "engineer.txt";
 
-// The file's first ten records at most; the rest is never read.
+// A load reads here first, so that a short piece at the end of the file
+// reaches no slot.
 char file_image[sizeof(engineer) * MAX_ENGINEERS];
 
 }  // namespace
@@ -18,9 +19,9 @@ char file_image[sizeof(engineer) * MAX_ENGINEERS];
 // The records go to a new file that replaces "engineer.txt" only once it is
 // whole and on the disk: a failed save leaves the last good copy in place.
 void save_engineers() {
+    // A slot's bytes are its record's image in the file.
     size_t n = sizeof(engineer) * static_cast<size_t>(engineer_count);
-    std::memcpy(file_image, engineers, n);
-    switch (replace_file(data_file, file_image, n, false)) {
+    switch (replace_file(data_file, reinterpret_cast<const char*>(engineers), n, false)) {
         case replace_result::cannot_create:
             say(text::save_cannot_open);
             return;

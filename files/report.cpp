@@ -14,11 +14,8 @@ char report[512 + 1024 * MAX_ENGINEERS];
 
 template <class... A>
 void put(size_t& len, const char* format, const A&... a) {
-    const text_arg args[] = {text_value(a)...};
-    len += format_text(report + len, sizeof report - len, format, args, sizeof...(A));
+    len += format_values(report + len, sizeof report - len, format, a...);
 }
-
-void put(size_t& len, const char* t) { len += format_text(report + len, sizeof report - len, t, nullptr, 0); }
 
 size_t compose_report() {
     size_t len = 0;

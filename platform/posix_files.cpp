@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "posix_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,17 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool write_bytes(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 
 // The new file gets the permissions of the one it replaces, or those a
 // plain create would give.
@@ -45,7 +35,7 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
     std::snprintf(temp, sizeof temp, "%s.XXXXXX", name);
     int fd = ::mkstemp(temp);
     if (fd < 0) return replace_result::cannot_create;
-    bool ok = ::fchmod(fd, mode_for(name)) == 0 && write_bytes(fd, bytes, n) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode_for(name)) == 0 && write_fully(fd, bytes, n) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp, name) == 0;
     if (!ok) {

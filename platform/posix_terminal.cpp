@@ -1,25 +1,23 @@
 #include "platform.h"
 #include "columns.h"
+#include "posix_write.h"
 
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// Typed input waiting to be converted: a character can arrive split over
-// two reads.
+// The terminal's converters and what is held between two reads or writes:
+// a character can arrive split over them.
 struct terminal_state {
     iconv_t to_terminal = no_iconv;    // GBK -> terminal charset
     bool convert_out = false;          // standard output is that terminal
@@ -28,22 +26,15 @@ struct terminal_state {
     bool colored = false;
     bool utf8 = false;                 // the terminal's charset is UTF-8
     char pending_lead = 0;             // a GBK lead byte cut off by a flush
-    size_t pending_lead_len = 0;
+    bool has_pending_lead = false;
     char raw_in[1024];
     size_t raw_len = 0;
 };
 
 terminal_state term;
 
-void write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // errors writing to the console are not looked at
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
+// Errors writing to the console are not looked at.
+void write_all(int fd, const char* p, size_t n) { (void)write_fully(fd, p, n); }
 
 size_t utf8_length(unsigned char lead) {
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
@@ -125,8 +116,8 @@ void put_converted(terminal_output& out, const char* c, size_t n) {
 void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
     terminal_output out(fd);
     char pair[2];
-    if (keep_partial && term.pending_lead_len > 0 && n > 0) {
-        term.pending_lead_len = 0;
+    if (keep_partial && term.has_pending_lead && n > 0) {
+        term.has_pending_lead = false;
         pair[0] = term.pending_lead;
         pair[1] = bytes[0];
         bool whole = is_gbk_trail(static_cast<unsigned char>(bytes[0]));
@@ -141,7 +132,7 @@ void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
             i += 1;
         } else if (is_gbk_lead(c) && i + 1 == n && keep_partial) {
             term.pending_lead = bytes[i];
-            term.pending_lead_len = 1;
+            term.has_pending_lead = true;
             i += 1;
         } else {
             bool pair = is_gbk_lead(c) && i + 1 < n && is_gbk_trail(static_cast<unsigned char>(bytes[i + 1]));
@@ -288,8 +279,8 @@ console_io open_terminal() {
 }
 
 void close_terminal() {
-    if (term.pending_lead_len > 0) {
-        term.pending_lead_len = 0;
+    if (term.has_pending_lead) {
+        term.has_pending_lead = false;
         write_all(STDOUT_FILENO, "?", 1);
     }
     if (term.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);

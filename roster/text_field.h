@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "../app/format.h"
+
 // A text field holds its bytes up to a NUL, or all its bytes when a loaded
 // record brought none.
 template <size_t N>
 size_t field_length(const char (&field)[N]) {
-    const void* nul = std::memchr(field, '\0', N);
-    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : N;
+    return text_length(field, N);
 }
 
 // Compares two texts as unsigned bytes, the ending NUL included, so that a
