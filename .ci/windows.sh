@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles engineers.exe with MinGW-w64 and runs the dialogue tests
-# against it under Wine, in a Wine prefix of its own.
+# Cross-compiles engineers.exe with MinGW-w64, packages it in the Windows
+# zip and runs the dialogue tests under Wine, in a Wine prefix of its own,
+# against the engineers.exe unpacked from that zip.
 #
 #   bash .ci/windows.sh <path to the Linux dialogue_tests binary>
 set -euo pipefail
@@ -39,7 +40,21 @@ say "cross-compiling into $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DENGINEERS_TESTS=OFF -DENGINEERS_WERROR=ON
 cmake --build "$build" --parallel
-program="$build/engineers.exe"
+
+# What a Windows user gets is the zip: everything below runs the copy
+# unpacked from it, not the one in the build folder.
+say "packaging the zip"
+rm -f "$build"/engineers-*-win64.zip
+(cd "$build" && cpack -G ZIP)
+zips=("$build"/engineers-*-win64.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "expected one zip, found: ${zips[*]}" >&2; exit 1; }
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "${zips[0]}")
+program=$(echo "$unpacked"/engineers-*-win64/engineers.exe)
+for f in "$program" "$(dirname "$program")/README.md"; do
+  [ -f "$f" ] || { echo "not in the zip: ${f#"$unpacked"/}" >&2; exit 1; }
+done
+say "unpacked $(basename "${zips[0]}") into $unpacked"
 
 # A prefix of our own: nothing of the user's Wine set-up is read or changed.
 WINEPREFIX=$(mktemp -d)
@@ -50,7 +65,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$unpacked"
 }
 trap cleanup EXIT
 
