@@ -49,6 +49,7 @@ rm -f "$build"/engineers-*-win64.zip
 zips=("$build"/engineers-*-win64.zip)
 [ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "expected one zip, found: ${zips[*]}" >&2; exit 1; }
 unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "${zips[0]}")
 program=$(echo "$unpacked"/engineers-*-win64/engineers.exe)
 for f in "$program" "$(dirname "$program")/README.md"; do
