@@ -130,16 +130,17 @@ struct phases {
     size_t save_rename = 0, report_start = 0, report_rename = 0, load_start = 0;
 };
 
+// A save and a report each end with their rename and the folder's sync.
 phases find_phases(const std::vector<std::string>& calls) {
     phases p;
     int renames = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         size_t n = i + 1;  // calls count from 1
-        if (calls[i] == "rename") {
-            (renames++ == 0 ? p.save_rename : p.report_rename) = n;
-        }
-        if (calls[i] == "lstat" && renames == 1 && p.report_start == 0) p.report_start = n;
-        if (calls[i] == "open" && p.load_start == 0) p.load_start = n;
+        const std::string& c = calls[i];
+        bool syncing = c == "open_folder" || c == "fsync" || c == "close";
+        if (renames == 1 && p.report_start == 0 && !syncing) p.report_start = n;
+        if (renames == 2 && p.load_start == 0 && c == "open") p.load_start = n;
+        if (c == "rename") (renames++ == 0 ? p.save_rename : p.report_rename) = n;
     }
     return p;
 }
@@ -203,6 +204,23 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     EXPECT_TRUE(loaded || load == gbk("文件打不开！\n")) << load;
     if (harmless) {
         EXPECT_TRUE(saved && reported && loaded) << "a retried call failed the operation";
+    }
+    // An error on a call of an operation fails it, with the text of a
+    // failed open when no new file could be made or the old one may not be
+    // written.  Only a folder that may not be read is no failure (its sync
+    // is left out), and the close after a load (the bytes are in).
+    const std::string& name = t.calls[call - 1];
+    bool error = !harmless;
+    bool refused = name == "open_tmpfile" || name == "mkstemp" || (name == "access" && kind == "eacces");
+    bool no_failure = (name == "open_folder" && kind == "eacces") || (name == "close" && call > t.at.load_start);
+    if (error && !no_failure) {
+        if (call < t.at.report_start) {
+            EXPECT_EQ(save, refused ? gbk("不能打开文件，请按任意键结束！\n") : cannot_write);
+        } else if (call < t.at.load_start) {
+            EXPECT_EQ(report, refused ? gbk("文件打不开！\n") : cannot_write);
+        } else {
+            EXPECT_FALSE(loaded) << "a load with a failed call";
+        }
     }
     // A failure after the rename (the folder's sync) may leave the new file;
     // any earlier one leaves the old.
