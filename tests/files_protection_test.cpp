@@ -255,13 +255,14 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
     struct shared_case {
         const char* what;
         mode_t folder_mode;
-        uid_t link_owner;
+        uid_t folder_owner, link_owner;
         bool followed;
     };
     const shared_case cases[] = {
-        {"shared folder, another user's link", 01777, nobody, false},
-        {"shared folder, my link", 01777, 0, true},
-        {"private folder, another user's link", 0755, nobody, true},
+        {"shared folder, another user's link", 01777, 0, nobody, false},
+        {"shared folder, my link", 01777, 0, 0, true},
+        {"shared folder, its owner's link", 01777, nobody, nobody, true},
+        {"private folder, another user's link", 0755, 0, nobody, true},
     };
     for (const shared_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +272,7 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
         std::ofstream(victim) << "someone's file";
         ASSERT_EQ(symlink(victim.c_str(), dir.file(op.file).c_str()), 0);
         ASSERT_EQ(lchown(dir.file(op.file).c_str(), c.link_owner, c.link_owner), 0);
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
         ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);
         plain_run r = run_as(dir, add_one() + op.typed + "0\n");
         if (c.followed) {
