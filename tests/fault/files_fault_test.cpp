@@ -202,9 +202,7 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     EXPECT_TRUE(reported || report == cannot_write || report == gbk("文件打不开！\n")) << report;
     bool loaded = load.empty();
     EXPECT_TRUE(loaded || load == gbk("文件打不开！\n")) << load;
-    if (harmless) {
-        EXPECT_TRUE(saved && reported && loaded) << "a retried call failed the operation";
-    }
+
     // An error on a call of an operation fails it, with the text of a
     // failed open when no new file could be made or the old one may not be
     // written.  Only a folder that may not be read is no failure (its sync
@@ -213,6 +211,9 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     bool error = !harmless;
     bool refused = name == "open_tmpfile" || name == "mkstemp" || (name == "access" && kind == "eacces");
     bool no_failure = (name == "open_folder" && kind == "eacces") || (name == "close" && call > t.at.load_start);
+    if (harmless || no_failure) {
+        EXPECT_TRUE(saved && reported && loaded) << "the fault must not fail the operation";
+    }
     if (error && !no_failure) {
         if (call < t.at.report_start) {
             EXPECT_EQ(save, refused ? gbk("不能打开文件，请按任意键结束！\n") : cannot_write);
