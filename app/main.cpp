@@ -1,10 +1,16 @@
 #include "../platform/platform.h"
 #include "console.h"
 #include "menu.h"
+#include "texts.h"
 
 int main() {
     console_attach(open_terminal());
     int status = run_menu();
     close_terminal();
+    // Like the standard tools: output that never arrived is no success.
+    if (output_failed()) {
+        say_error(text::output_failed);
+        status = 1;
+    }
     return status;
 }

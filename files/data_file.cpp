@@ -22,7 +22,7 @@ void save_engineers() {
     // A slot's bytes are its record's image in the file.
     size_t n = sizeof(engineer) * static_cast<size_t>(engineer_count);
     switch (replace_file(data_file, reinterpret_cast<const char*>(engineers), n, false)) {
-        case replace_result::cannot_create:
+        case replace_result::cannot_open:
             say(text::save_cannot_open);
             return;
         case replace_result::cannot_write:

@@ -34,7 +34,7 @@ size_t compose_report() {
 // Written beside "report.txt" and put in its place whole, like the data file.
 void write_report() {
     switch (replace_file("report.txt", report, compose_report(), true)) {
-        case replace_result::cannot_create:
+        case replace_result::cannot_open:
             say(text::cannot_open);
             return;
         case replace_result::cannot_write:

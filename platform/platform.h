@@ -15,16 +15,25 @@ console_io open_terminal();
 // Puts the terminal back as it was found (colours) once the dialogue is over.
 void close_terminal();
 
-enum class replace_result { done, cannot_create, cannot_write };
+// True once some output meant for standard output could not be written
+// (a closed descriptor, a full device).
+bool output_failed();
+
+// cannot_open: the file may not be written, or something other than a file
+// stands in its place; nothing was created.  cannot_write: a step after
+// that failed.
+enum class replace_result { done, cannot_open, cannot_write };
 
 // Writes `n` bytes as the new content of the file `name` in the working
-// directory.  The bytes go to a new file beside it, reach the disk, and only
-// then take the place of `name` in one step; on any failure `name` is left
-// exactly as it was and the new file is removed.  `text` asks for the
-// platform's text line ends ("\n" becomes "\r\n" on Windows).
+// directory, or of the file a link of that name leads to.  The bytes go to
+// a new file beside it, reach the disk, and only then take its place in one
+// step, with its mode; on any failure before that step the file is left
+// exactly as it was.  done comes only once the new file is on the disk.
+// `text` asks for the platform's text line ends ("\n" becomes "\r\n" on
+// Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
 // Reads up to `cap` bytes of the file `name` into `buf`.  Returns the number
-// read (less than `cap` at the end of the file or on a read error), or -1
-// when the file cannot be opened as a regular file.
+// read (less than `cap` at the end of the file), or -1 when the file cannot
+// be opened as a regular file or a read fails.
 long read_file(const char* name, char* buf, size_t cap);

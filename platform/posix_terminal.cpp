@@ -33,8 +33,13 @@ struct terminal_state {
 
 terminal_state term;
 
-// Errors writing to the console are not looked at.
-void write_all(int fd, const char* p, size_t n) { (void)write_fully(fd, p, n); }
+// A failed write to standard output is only remembered: the dialogue goes
+// on, and the exit status tells it at the end.
+bool stdout_failed = false;
+
+void write_all(int fd, const char* p, size_t n) {
+    if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) stdout_failed = true;
+}
 
 size_t utf8_length(unsigned char lead) {
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
@@ -277,6 +282,8 @@ console_io open_terminal() {
     }
     return io;
 }
+
+bool output_failed() { return stdout_failed; }
 
 void close_terminal() {
     if (term.has_pending_lead) {

@@ -128,16 +128,19 @@ void write_console(HANDLE h, const char* bytes, size_t n, bool keep_partial) {
 
 // A redirected stream stays in text mode, so each "\n" reaches the file
 // or pipe as CR LF.
-void write_stream(FILE* f, const char* bytes, size_t n) {
-    std::fwrite(bytes, 1, n, f);
-    std::fflush(f);
+bool write_stream(FILE* f, const char* bytes, size_t n) {
+    bool ok = std::fwrite(bytes, 1, n, f) == n;
+    return std::fflush(f) == 0 && ok;
 }
+
+// Remembered for the exit status; the dialogue goes on.
+bool stdout_failed = false;
 
 void write_out(void*, const char* bytes, size_t n) {
     if (term.out_console) {
         write_console(term.out, bytes, n, true);
-    } else {
-        write_stream(stdout, bytes, n);
+    } else if (!write_stream(stdout, bytes, n)) {
+        stdout_failed = true;
     }
 }
 
@@ -275,6 +278,8 @@ console_io open_terminal() {
     }
     return io;
 }
+
+bool output_failed() { return stdout_failed; }
 
 void close_terminal() {
     if (term.has_pending_lead) {

@@ -61,6 +61,20 @@ HANDLE create_temp(const char* name, wchar_t* temp, int cap) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Refuses, as opening it for writing would, a read-only file and anything
+// that is not a plain file: a folder, a device.  Only a missing file may be
+// created; any other failure to look at it fails the save.
+replace_result check_target(const wchar_t* target) {
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(target, GetFileExInfoStandard, &info)) {
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND) return replace_result::done;
+        return e == ERROR_ACCESS_DENIED ? replace_result::cannot_open : replace_result::cannot_write;
+    }
+    const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    return info.dwFileAttributes & refused ? replace_result::cannot_open : replace_result::done;
+}
+
 }  // namespace
 
 // MoveFileExW takes the place of an existing file in one step, so `name` is
@@ -68,9 +82,11 @@ HANDLE create_temp(const char* name, wchar_t* temp, int cap) {
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text) {
     wchar_t target[MAX_PATH];
     wchar_t temp[MAX_PATH];
-    if (!widen(name, target, MAX_PATH)) return replace_result::cannot_create;
+    if (!widen(name, target, MAX_PATH)) return replace_result::cannot_open;
+    replace_result found = check_target(target);
+    if (found != replace_result::done) return found;
     HANDLE h = create_temp(name, temp, MAX_PATH);
-    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_create;
+    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
     bool ok = write_content(h, bytes, n, text) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -97,7 +113,12 @@ long read_file(const char* name, char* buf, size_t cap) {
     while (got < cap) {
         DWORD want = cap - got > (1u << 20) ? (1u << 20) : static_cast<DWORD>(cap - got);
         DWORD r = 0;
-        if (!ReadFile(h, buf + got, want, &r, nullptr) || r == 0) break;
+        if (!ReadFile(h, buf + got, want, &r, nullptr)) {
+            // Part of the file would make a short roster.
+            CloseHandle(h);
+            return -1;
+        }
+        if (r == 0) break;
         got += r;
     }
     CloseHandle(h);

@@ -350,7 +350,7 @@ struct failing_write {
     const char* typed;         // the menu choice
     std::string target;        // the file it replaces
     std::string success;       // the line it must not print
-    std::string cannot_create; // what it says when no new file can be made
+    std::string cannot_open;   // what it says when the file may not be written
 };
 
 const failing_write save_write{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
@@ -381,7 +381,7 @@ TEST_P(FileFailedWrite, DirectoryInTheWay) {
     ASSERT_EQ(mkdir(dir.file(w.target).c_str(), 0755), 0);
     dir.write(w.target + "/kept", "old bytes");
     run_result r = run_program(dir, add(zhang) + w.typed + "0\n");
-    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target});
+    expect_nothing_lost(dir, r, w.cannot_open, {w.target});
     EXPECT_EQ(dir.read(w.target + "/kept"), "old bytes");
 }
 
@@ -409,7 +409,7 @@ TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
     ASSERT_EQ(rmdir(dir.path.c_str()), 0);
     s.send(std::string(w.typed) + "0\n");
     run_result r = s.finish();
-    EXPECT_NE(r.out.find(screen(choice(), w.cannot_create)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(screen(choice(), w.cannot_open)), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(gbk("不能写文件!\n")), std::string::npos);
     EXPECT_EQ(r.out.find(w.success), std::string::npos);
     expect_ending(r, ending::warned);
@@ -429,7 +429,7 @@ TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
     ASSERT_EQ(mkdir(dir.file("engineer.txt").c_str(), 0755), 0);
     s.send("6\n0\n");
     run_result r = s.finish();
-    EXPECT_NE(r.out.find(screen(6, gbk("不能写文件!\n"))), std::string::npos);
+    EXPECT_NE(r.out.find(screen(6, gbk("不能打开文件，请按任意键结束！\n"))), std::string::npos);
     EXPECT_EQ(count_of(r.out, gbk("信息保存成功！\n")), 1u);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
     expect_ending(r, ending::saved);

@@ -222,7 +222,7 @@ TEST_P(FileFailures, SaveOverADirectoryKeepsFlagAndDirectory) {
     write("engineer.txt/kept", "old");
     std::string roster = prepare();
     save_engineers();
-    EXPECT_EQ(printed(), gbk("不能写文件!\n"));
+    EXPECT_EQ(printed(), gbk("不能打开文件，请按任意键结束！\n"));
     expect_state(roster);
     EXPECT_EQ(names(), std::vector<std::string>{"engineer.txt"});
     EXPECT_EQ(read("engineer.txt/kept"), "old");

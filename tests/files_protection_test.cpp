@@ -1,0 +1,316 @@
+// What the save and the report do with what they find in the file's place:
+// a read-only file, a link, something that is not a file; and what the
+// program tells when its own output cannot be written.  Linux only: other
+// users, links, pipes and devices.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <grp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "dialogue.h"
+
+#ifndef ENGINEERS_DEFAULT_PROGRAM
+#define ENGINEERS_DEFAULT_PROGRAM "engineers"
+#endif
+
+namespace {
+
+const uid_t nobody = 65534;
+
+std::string program() {
+    const char* p = std::getenv("ENGINEERS_PROGRAM");
+    return p && *p ? p : ENGINEERS_DEFAULT_PROGRAM;
+}
+
+enum class output { file, full_device, closed, closed_pipe };
+
+struct plain_run {
+    std::string out, err;
+    int status = -1;  // exit status, or -1 when killed
+    int signal = 0;
+};
+
+// Runs the program in `dir` with `input`, its standard output as asked, as
+// `uid` when that is not the current user (which needs root).
+plain_run run_as(const scratch_dir& dir, const std::string& input, output to = output::file,
+                 uid_t uid = geteuid()) {
+    scratch_dir io;
+    io.write("in", input);
+    int in = open(io.file("in").c_str(), O_RDONLY);
+    int out = to == output::full_device ? open("/dev/full", O_WRONLY)
+                                        : open(io.file("out").c_str(), O_WRONLY | O_CREAT, 0600);
+    int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT, 0600);
+    int pipe_fds[2] = {-1, -1};
+    if (to == output::closed_pipe && pipe(pipe_fds) == 0) {
+        close(pipe_fds[0]);
+        out = pipe_fds[1];
+    }
+    std::string path = program();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        if (to == output::closed) {
+            close(1);
+        } else {
+            dup2(out, 1);
+        }
+        dup2(err, 2);
+        signal(SIGPIPE, SIG_DFL);
+        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int fd : {in, out, err}) close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    plain_run r;
+    r.out = io.read("out");
+    r.err = io.read("err");
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return r;
+}
+
+std::string add_one() { return "1\n7\nzhang\nhubei\nroad-1\n13800000000\n1980 1 2\n300\n22\n5\n"; }
+
+struct operation {
+    const char* name;
+    const char* typed;
+    std::string file, success, cannot_open;
+};
+
+const operation save{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"), gbk("不能打开文件，请按任意键结束！\n")};
+const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+
+void PrintTo(const operation& o, std::ostream* os) { *os << o.name; }
+
+// An operation that was refused: its text once, no success, and the flag
+// still unset, so that the end is refused too.
+void expect_refused(const operation& op, const plain_run& r) {
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()), std::string::npos)
+        << utf8(r.out);
+    EXPECT_EQ(r.out.find(op.success), std::string::npos);
+    EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
+    EXPECT_EQ(r.status, 1);
+}
+
+void expect_done(const operation& op, const plain_run& r) {
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.success + menu_gbk()), std::string::npos)
+        << utf8(r.out);
+}
+
+std::string read_link(const std::string& path) {
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
+}
+
+// Names in `folder` like "real.dat.Ab3xYz": a new file that was not put in
+// its place.
+std::vector<std::string> strays(const std::string& folder) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 11 && n[n.size() - 7] == '.' &&
+                (n.compare(n.size() - 11, 4, ".dat") == 0 || n.compare(n.size() - 11, 4, ".txt") == 0)) {
+                found.push_back(n);
+            }
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class FileInPlace : public ::testing::TestWithParam<operation> {};
+
+// A file the user made read-only stays as it is; the same file writable is
+// replaced, so the refusal is the file's and not the folder's.  Root may
+// write any file, so the program runs as nobody then.
+TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
+    const operation& op = GetParam();
+    uid_t user = geteuid() == 0 ? nobody : geteuid();
+    for (mode_t mode : {0444, 0644}) {
+        SCOPED_TRACE(mode == 0444 ? "read-only" : "writable");
+        scratch_dir dir;
+        dir.write(op.file, "old bytes");
+        chmod(dir.file(op.file).c_str(), mode);
+        if (user != geteuid()) {
+            ASSERT_EQ(chown(dir.path.c_str(), user, user), 0);
+            ASSERT_EQ(chown(dir.file(op.file).c_str(), user, user), 0);
+        }
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n", output::file, user);
+        if (r.status == 125 || r.status == 127) GTEST_SKIP() << "cannot run the program as user " << user;
+        if (mode == 0444) {
+            expect_refused(op, r);
+            EXPECT_EQ(dir.read(op.file), "old bytes");
+            EXPECT_EQ(mode_of(dir.file(op.file)), 0444u);
+        } else {
+            expect_done(op, r);
+            EXPECT_NE(dir.read(op.file), "old bytes");
+            EXPECT_EQ(mode_of(dir.file(op.file)), 0644u);
+        }
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
+// Things that are not files: refused before anything is made beside them.
+TEST_P(FileInPlace, NotAFileIsRefused) {
+    const operation& op = GetParam();
+    struct in_place {
+        const char* what;
+        bool (*make)(const std::string& path);
+    };
+    const in_place cases[] = {
+        {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+        {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    };
+    for (const in_place& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        if (!c.make(dir.file(op.file))) {
+            EXPECT_EQ(std::string(c.what), "a device") << "could not make it";
+            continue;  // only root may make a device
+        }
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        expect_refused(op, r);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
+// A link is written through: the file it leads to gets the new bytes and
+// keeps its mode, the link stays, and nothing is left in either folder.
+TEST_P(FileInPlace, LinkIsWrittenThrough) {
+    const operation& op = GetParam();
+    struct link_case {
+        const char* what;
+        std::string to;        // what the link says, from the scratch folder
+        std::string real;      // the file it finally leads to
+        bool exists;           // the real file is there before
+        std::string chain;     // a second link on the way, if any
+    };
+    scratch_dir elsewhere;
+    const link_case cases[] = {
+        {"relative, into a folder", "data/real.dat", "data/real.dat", true, ""},
+        {"absolute", elsewhere.file("kept.dat"), "", true, ""},
+        {"two links", "hop", "data/real.dat", true, "data/real.dat"},
+        {"not there yet", "data/new.dat", "data/new.dat", false, ""},
+        {"relative to the link's folder", "data/up", "real.dat", true, "../real.dat"},
+    };
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        ASSERT_EQ(mkdir(dir.file("data").c_str(), 0755), 0);
+        std::string real = c.real.empty() ? c.to : dir.file(c.real);
+        if (c.exists) {
+            std::ofstream(real) << "old bytes";
+            chmod(real.c_str(), 0600);
+        }
+        ASSERT_EQ(symlink(c.to.c_str(), dir.file(op.file).c_str()), 0);
+        if (!c.chain.empty()) {
+            std::string hop = c.to[0] == '/' ? c.to : dir.file(c.to);
+            ASSERT_EQ(symlink(c.chain.c_str(), hop.c_str()), 0);
+        }
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        expect_done(op, r);
+        EXPECT_EQ(read_link(dir.file(op.file)), c.to) << "the link was replaced";
+        std::ifstream f(real, std::ios::binary);
+        std::string now((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(now.empty() || now == "old bytes") << "the linked file was not written";
+        if (c.exists) {
+            EXPECT_EQ(mode_of(real), 0600u);
+        }
+        EXPECT_EQ(strays(dir.path), std::vector<std::string>{});
+        EXPECT_EQ(strays(dir.file("data")), std::vector<std::string>{});
+        EXPECT_EQ(strays(elsewhere.path), std::vector<std::string>{});
+        unlink(elsewhere.file("kept.dat").c_str());
+    }
+}
+
+// In a folder anyone may write to and only owners may delete from (as /tmp
+// is), a link of another user is not followed unless the folder's owner
+// made it: the kernel's own rule for such folders.
+TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
+    const operation& op = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    struct shared_case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner, link_owner;
+        bool followed;
+    };
+    const shared_case cases[] = {
+        {"shared folder, another user's link", 01777, 0, nobody, false},
+        {"shared folder, my link", 01777, 0, 0, true},
+        {"shared folder, its owner's link", 01777, nobody, nobody, true},
+        {"private folder, another user's link", 0755, 0, nobody, true},
+    };
+    for (const shared_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        scratch_dir victim_dir;
+        std::string victim = victim_dir.file("victim");
+        std::ofstream(victim) << "someone's file";
+        ASSERT_EQ(symlink(victim.c_str(), dir.file(op.file).c_str()), 0);
+        ASSERT_EQ(lchown(dir.file(op.file).c_str(), c.link_owner, c.link_owner), 0);
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        if (c.followed) {
+            expect_done(op, r);
+            EXPECT_NE(victim_dir.read("victim"), "someone's file");
+        } else {
+            expect_refused(op, r);
+            EXPECT_EQ(victim_dir.read("victim"), "someone's file");
+        }
+        EXPECT_EQ(read_link(dir.file(op.file)), victim);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileInPlace, ::testing::Values(save, report),
+                         [](const ::testing::TestParamInfo<operation>& i) { return std::string(i.param.name); });
+
+// Output that never arrived is no success: the program goes on, the files
+// are written, and the end tells it on standard error with status 1.  A
+// reader that went away still ends the program by SIGPIPE.
+TEST(StandardOutput, UnwritableOutputFailsTheRun) {
+    const std::string told = gbk("不能写标准输出!\n");
+    for (output to : {output::full_device, output::closed, output::file}) {
+        SCOPED_TRACE(to == output::full_device ? "/dev/full" : to == output::closed ? "closed" : "a file");
+        scratch_dir dir;
+        plain_run r = run_as(dir, add_one() + "6\n0\n", to);
+        EXPECT_EQ(dir.read("engineer.txt").size(), 160u) << "the save did not go on";
+        if (to == output::file) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        } else {
+            EXPECT_EQ(r.err, told);
+            EXPECT_EQ(r.status, 1);
+        }
+    }
+    scratch_dir dir;
+    plain_run r = run_as(dir, add_one() + "6\n0\n", output::closed_pipe);
+    EXPECT_EQ(r.signal, SIGPIPE);
+}
+
+}  // namespace
