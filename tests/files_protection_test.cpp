@@ -175,25 +175,36 @@ TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
 // Things that are not files: refused before anything is made beside them.
 TEST_P(FileInPlace, NotAFileIsRefused) {
     const operation& op = GetParam();
+    // The devices are made in the scratch folder, never taken from /dev: a
+    // program that wrongly wrote through the link would replace the
+    // system's own device.
     struct in_place {
         const char* what;
         bool (*make)(const std::string& path);
     };
     const in_place cases[] = {
         {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }},
         {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"a link to a device",
+         [](const std::string& p) {
+             return mknod((p + ".dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                    symlink((p + ".dev").c_str(), p.c_str()) == 0;
+         }},
     };
     for (const in_place& c : cases) {
         SCOPED_TRACE(c.what);
         scratch_dir dir;
         if (!c.make(dir.file(op.file))) {
-            EXPECT_EQ(std::string(c.what), "a device") << "could not make it";
+            EXPECT_NE(std::string(c.what), "a pipe") << "could not make it";
             continue;  // only root may make a device
         }
+        bool linked = std::string(c.what) == "a link to a device";
         plain_run r = run_as(dir, add_one() + op.typed + "0\n");
         expect_refused(op, r);
-        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+        std::vector<std::string> names{op.file};
+        if (linked) names.insert(names.begin(), std::string(op.file) + ".dev");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(dir.names(), names);
     }
 }
 
