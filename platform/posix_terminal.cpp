@@ -1,5 +1,6 @@
 #include "platform.h"
 #include "columns.h"
+#include "gbk_chars.h"
 #include "posix_write.h"
 
 #include <iconv.h>
@@ -16,8 +17,8 @@ namespace {
 
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// The terminal's converters and what is held between two reads or writes:
-// a character can arrive split over them.
+// The terminal's converters, and typed bytes held between two reads: a
+// character can arrive split over them.
 struct terminal_state {
     iconv_t to_terminal = no_iconv;    // GBK -> terminal charset
     bool convert_out = false;          // standard output is that terminal
@@ -25,8 +26,6 @@ struct terminal_state {
     iconv_t from_terminal = no_iconv;  // terminal charset -> GBK
     bool colored = false;
     bool utf8 = false;                 // the terminal's charset is UTF-8
-    char pending_lead = 0;             // a GBK lead byte cut off by a flush
-    bool has_pending_lead = false;
     char raw_in[1024];
     size_t raw_len = 0;
 };
@@ -61,9 +60,6 @@ struct terminal_output {
         len += n;
     }
 };
-
-bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool is_gbk_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 // The code point of the UTF-8 character at the start of `p`.
 char32_t decode_utf8(const unsigned char* p, size_t n) {
@@ -110,35 +106,16 @@ void put_converted(terminal_output& out, const char* c, size_t n) {
     }
 }
 
-// Writes GBK text in the terminal's charset, a character at a time.  With
-// `keep_partial` a lead byte at the very end waits for the trail byte that
-// the next write brings.
-void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
+// Writes GBK text in the terminal's charset, a character at a time.
+void write_converted(int fd, const char* bytes, size_t n) {
     terminal_output out(fd);
-    char pair[2];
-    if (keep_partial && term.has_pending_lead && n > 0) {
-        term.has_pending_lead = false;
-        pair[0] = term.pending_lead;
-        pair[1] = bytes[0];
-        bool whole = is_gbk_trail(static_cast<unsigned char>(bytes[0]));
-        put_converted(out, pair, whole ? 2 : 1);
-        bytes += whole ? 1 : 0;
-        n -= whole ? 1 : 0;
-    }
-    for (size_t i = 0; i < n;) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
+    for (size_t i = 0, len; i < n; i += len) {
+        len = gbk_char_length(bytes + i, n - i);
+        if (len == 0) len = 1;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             out.put(bytes + i, 1);
-            i += 1;
-        } else if (is_gbk_lead(c) && i + 1 == n && keep_partial) {
-            term.pending_lead = bytes[i];
-            term.has_pending_lead = true;
-            i += 1;
         } else {
-            bool pair = is_gbk_lead(c) && i + 1 < n && is_gbk_trail(static_cast<unsigned char>(bytes[i + 1]));
-            size_t len = pair ? 2 : 1;
             put_converted(out, bytes + i, len);
-            i += len;
         }
     }
 }
@@ -147,7 +124,7 @@ void write_out(void*, const char* bytes, size_t n) {
     if (!term.convert_out) {
         write_all(STDOUT_FILENO, bytes, n);
     } else {
-        write_converted(STDOUT_FILENO, bytes, n, true);
+        write_converted(STDOUT_FILENO, bytes, n);
     }
 }
 
@@ -181,6 +158,7 @@ size_t convert_typed(char* buf, size_t cap) {
     while (in_left > 0 && out_left > 0) {
         size_t r = iconv(term.from_terminal, &in, &in_left, &o, &out_left);
         if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
+        if (out_left == 0) break;  // the '?' goes with the next read
         size_t skip = bad_character_length(in, in_left);
         *o++ = '?';
         --out_left;
@@ -252,7 +230,7 @@ void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
 // Errors go to standard error, converted when it is the terminal.
 void write_error(void*, const char* bytes, size_t n) {
     if (term.convert_err) {
-        write_converted(STDERR_FILENO, bytes, n, false);
+        write_converted(STDERR_FILENO, bytes, n);
     } else {
         write_all(STDERR_FILENO, bytes, n);
     }
@@ -279,9 +257,5 @@ console_io open_terminal() {
 }
 
 void close_terminal() {
-    if (term.has_pending_lead) {
-        term.has_pending_lead = false;
-        write_all(STDOUT_FILENO, "?", 1);
-    }
     if (term.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
 }
