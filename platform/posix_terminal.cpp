@@ -2,16 +2,23 @@
 #include "columns.h"
 #include "gbk_chars.h"
 #include "posix_write.h"
+#include "terminal_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -24,13 +31,21 @@ struct terminal_state {
     bool convert_out = false;          // standard output is that terminal
     bool convert_err = false;          // standard error is that terminal
     iconv_t from_terminal = no_iconv;  // terminal charset -> GBK
-    bool colored = false;
     bool utf8 = false;                 // the terminal's charset is UTF-8
+    bool pad_columns = false;          // it shows box pieces in one column
+    bool in_tty = false;
+    bool out_tty = false;
+    // Where the terminal's cursor is, as far as the program's output and
+    // the echo of what was typed tell.
+    bool at_line_start = true;
     char raw_in[1024];
     size_t raw_len = 0;
 };
 
 terminal_state term;
+
+// Read by the signal handlers: the colours are set.
+volatile sig_atomic_t colored = 0;
 
 // Errors writing to the console are not looked at.
 void write_all(int fd, const char* p, size_t n) { (void)write_fully(fd, p, n); }
@@ -100,7 +115,7 @@ void put_converted(terminal_output& out, const char* c, size_t n) {
     }
     size_t len = static_cast<size_t>(o - converted);
     out.put(converted, len);
-    if (term.utf8 && n == 2 && len > 0) {
+    if (term.pad_columns && n == 2 && len > 0) {
         char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
         put_utf8(out, filler);
     }
@@ -121,6 +136,7 @@ void write_converted(int fd, const char* bytes, size_t n) {
 }
 
 void write_out(void*, const char* bytes, size_t n) {
+    if (n > 0) term.at_line_start = bytes[n - 1] == '\n';
     if (!term.convert_out) {
         write_all(STDOUT_FILENO, bytes, n);
     } else {
@@ -132,6 +148,8 @@ size_t read_raw(void*, char* buf, size_t cap) {
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
+        // The terminal's echo of Enter leaves the cursor at a line start.
+        if (r > 0 && term.in_tty) term.at_line_start = buf[r - 1] == '\n';
         return r > 0 ? static_cast<size_t>(r) : 0;
     }
 }
@@ -181,10 +199,12 @@ size_t read_typed(void*, char* buf, size_t cap) {
 }
 
 const char reset_attributes[] = "\x1b[0m";
+const char green_on_black[] = "\x1b[0;92;40m";
 
 void clear_terminal(void*) {
     const char seq[] = "\x1b[H\x1b[2J\x1b[3J";
     write_all(STDOUT_FILENO, seq, sizeof seq - 1);
+    term.at_line_start = true;
 }
 
 // Light green on black; erasing the screen paints the whole window in the
@@ -192,43 +212,145 @@ void clear_terminal(void*) {
 void color_terminal(void*) {
     const char seq[] = "\x1b[0;92;40m\x1b[2J\x1b[H";
     write_all(STDOUT_FILENO, seq, sizeof seq - 1);
-    term.colored = true;
+    colored = 1;
+    term.at_line_start = true;
+}
+
+// The signal handlers call only what is safe in a handler.
+void write_in_handler(const char* seq, size_t n) {
+    int saved = errno;
+    ssize_t ignored = ::write(STDOUT_FILENO, seq, n);
+    (void)ignored;
+    errno = saved;
+}
+
+void on_signal(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
 }
 
 // A program killed from the keyboard must not leave the shell green.
 void reset_and_die(int sig) {
-    ssize_t ignored = ::write(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
-    (void)ignored;
+    write_in_handler(reset_attributes, sizeof reset_attributes - 1);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-bool is_gbk_charset(const char* name) {
-    return std::strcmp(name, "GBK") == 0 || std::strcmp(name, "GB2312") == 0 ||
-           std::strcmp(name, "GB18030") == 0 || std::strcmp(name, "CP936") == 0 ||
-           std::strcmp(name, "EUC-CN") == 0;
+// Stopped (Ctrl-Z), the program hands the shell its own colours back; the
+// handler returns once the program is continued.
+void reset_and_stop(int) {
+    if (colored) write_in_handler(reset_attributes, sizeof reset_attributes - 1);
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);
+    on_signal(SIGTSTP, reset_and_stop);
 }
 
-// The terminal's charset as the locale tells it.  The plain C locale says
-// nothing about the terminal, and today's terminals are UTF-8.
+// Continued, the text goes on in green; what is on the screen stays, and
+// the program still waits for the answer it waited for.
+void color_again(int) {
+    if (colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
+}
+
+void handle_signals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, reset_and_die);
+    on_signal(SIGTSTP, reset_and_stop);
+    on_signal(SIGCONT, color_again);
+}
+
+// The terminal's charset as the locale tells it.
 void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
     if (!in_tty && !out_tty && !err_tty) return;
     const char* old = std::setlocale(LC_CTYPE, "");
-    const char* codeset = old ? nl_langinfo(CODESET) : "UTF-8";
     char charset[64];
-    std::snprintf(charset, sizeof charset, "%s",
-                  std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ? "UTF-8" : codeset);
+    std::snprintf(charset, sizeof charset, "%s", old ? nl_langinfo(CODESET) : "UTF-8");
     std::setlocale(LC_CTYPE, "C");
-    if (is_gbk_charset(charset)) return;
-    term.utf8 = std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0;
-    if (out_tty || err_tty) term.to_terminal = iconv_open(charset, "GBK");
-    if (in_tty) term.from_terminal = iconv_open("GBK", charset);
+    const char* target = terminal_charset(charset);
+    if (target == nullptr) return;
+    term.utf8 = is_utf8_charset(target);
+    term.pad_columns = term.utf8;
+    if (out_tty || err_tty) term.to_terminal = iconv_open(target, "GBK");
+    if (in_tty) term.from_terminal = iconv_open("GBK", target);
     term.convert_out = out_tty && term.to_terminal != no_iconv;
     term.convert_err = err_tty && term.to_terminal != no_iconv;
 }
 
-// Errors go to standard error, converted when it is the terminal.
+// Takes a cursor position report ("ESC [ row ; column R") out of the typed
+// bytes; returns its column, 0 while none has arrived whole.
+int take_position_report() {
+    for (size_t at = 0; at + 1 < term.raw_len; ++at) {
+        if (term.raw_in[at] != '\x1b' || term.raw_in[at + 1] != '[') continue;
+        size_t end = at + 2;
+        int numbers[2] = {0, 0};
+        int which = 0;
+        for (; end < term.raw_len; ++end) {
+            char c = term.raw_in[end];
+            if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+                numbers[which] = numbers[which] * 10 + (c - '0');
+            } else if (c == ';' && which == 0) {
+                which = 1;
+            } else {
+                break;
+            }
+        }
+        if (end == term.raw_len) return 0;  // the rest is still coming
+        if (term.raw_in[end] != 'R' || which != 1) continue;
+        std::memmove(term.raw_in + at, term.raw_in + end + 1, term.raw_len - end - 1);
+        term.raw_len -= end + 1 - at;
+        return numbers[1];
+    }
+    return 0;
+}
+
+// Draws "─" at the start of the line and asks the terminal where the cursor
+// went, waiting a moment for the answer.  Keys typed meanwhile stay in the
+// typed input.  Returns the columns the terminal gave the character, 0
+// when it did not answer in time.
+int box_piece_columns() {
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return 0;
+    const char ask[] = "\r\xE2\x94\x80\x1b[6n";
+    write_all(STDOUT_FILENO, ask, sizeof ask - 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    int column = 0;
+    while (column == 0 && term.raw_len < sizeof term.raw_in) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        ssize_t r = ::read(STDIN_FILENO, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
+        if (r <= 0) break;
+        term.raw_len += static_cast<size_t>(r);
+        column = take_position_report();
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    const char erase[] = "\r\x1b[K";
+    write_all(STDOUT_FILENO, erase, sizeof erase - 1);
+    return column > 0 ? column - 1 : 0;
+}
+
+bool same_terminal(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// Errors go to standard error, converted when it is the terminal, and on
+// a line of their own on the terminal.
 void write_error(void*, const char* bytes, size_t n) {
+    if (term.out_tty && !term.at_line_start) {
+        write_all(STDOUT_FILENO, "\n", 1);
+        term.at_line_start = true;
+    }
     if (term.convert_err) {
         write_converted(STDERR_FILENO, bytes, n);
     } else {
@@ -239,23 +361,27 @@ void write_error(void*, const char* bytes, size_t n) {
 }  // namespace
 
 console_io open_terminal() {
-    bool in_tty = isatty(STDIN_FILENO) != 0;
-    bool out_tty = isatty(STDOUT_FILENO) != 0;
-    pick_converters(in_tty, out_tty, isatty(STDERR_FILENO) != 0);
+    term.in_tty = isatty(STDIN_FILENO) != 0;
+    term.out_tty = isatty(STDOUT_FILENO) != 0;
+    pick_converters(term.in_tty, term.out_tty, isatty(STDERR_FILENO) != 0);
     console_io io{};
     io.read = term.from_terminal == no_iconv ? read_raw : read_typed;
     io.write = write_out;
     io.error = write_error;
-    if (out_tty) {
+    if (term.out_tty) {
         io.clear = clear_terminal;
         io.colors = color_terminal;
-        std::signal(SIGINT, reset_and_die);
-        std::signal(SIGTERM, reset_and_die);
-        std::signal(SIGHUP, reset_and_die);
+        handle_signals();
+    }
+    // Terminals set to draw ambiguous-width characters in two columns
+    // need no filler after them.
+    if (term.utf8 && term.in_tty && term.out_tty && term.from_terminal != no_iconv &&
+        same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
+        term.pad_columns = box_piece_columns() != 2;
     }
     return io;
 }
 
 void close_terminal() {
-    if (term.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
+    if (colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
 }
