@@ -364,6 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                       typed_name_case{"EmojiLackingInGbk", "李😀四", "\xC0\xEE?\xCB\xC4", "李?四"},
                       typed_name_case{"HangulLackingInGbk", "王한五", "\xCD\xF5?\xCE\xE5", "王?五"},
                       typed_name_case{"ByteThatIsNoUtf8", "\xFF" "赵", "?\xD5\xD4", "?赵"},
+                      typed_name_case{"StrayContinuationBytes", "\x80\xBF" "a赵", "??a\xD5\xD4", "??a赵"},
+                      typed_name_case{"OverlongForm", "\xC0\xAF" "赵", "??\xD5\xD4", "??赵"},
                       typed_name_case{"CutLeadByteBeforeEnter", "ab\xE9", "ab?", "ab?"},
                       typed_name_case{"CutAfterTwoBytes", std::string(1022, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"},
                       typed_name_case{"CutAfterOneByte", std::string(1023, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"}),

@@ -1,0 +1,170 @@
+// The platform's plain functions, in-process: the Windows console's text
+// conversions (with this system's converter standing in for the code page
+// functions), the charset a terminal's locale asks for, and the write loop.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/console_text.h"
+#include "platform/posix_write.h"
+#include "platform/terminal_charset.h"
+
+namespace {
+
+size_t convert(const char* from, const char* to, const char* in, size_t n, char* out, size_t cap) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char* i = const_cast<char*>(in);
+    char* o = out;
+    size_t in_left = n, out_left = cap;
+    size_t r = iconv(cd, &i, &in_left, &o, &out_left);
+    iconv_close(cd);
+    return r == static_cast<size_t>(-1) || in_left != 0 ? 0 : cap - out_left;
+}
+
+size_t gbk_to_utf16_here(const char* c, size_t n, char16_t* out) {
+    unsigned char bytes[4];
+    size_t got = convert("GBK", "UTF-16LE", c, n, reinterpret_cast<char*>(bytes), sizeof bytes);
+    for (size_t k = 0; k < got / 2; ++k) out[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    return got / 2;
+}
+
+size_t utf16_to_gbk_here(char16_t u, char* out) {
+    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return convert("UTF-16LE", "GBK", bytes, 2, out, 2);
+}
+
+// GBK text as the console shows it, a character at a time as the
+// console's writer cuts it.
+std::u16string widen(const std::string& gbk, bool pad) {
+    std::u16string shown;
+    for (size_t i = 0; i < gbk.size();) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        unsigned char t = i + 1 < gbk.size() ? static_cast<unsigned char>(gbk[i + 1]) : 0;
+        size_t n = c >= 0x81 && c <= 0xFE && t >= 0x40 && t <= 0xFE && t != 0x7F ? 2 : 1;
+        char16_t units[3];
+        shown.append(units, widen_gbk_char(gbk.data() + i, n, pad, gbk_to_utf16_here, units));
+        i += n;
+    }
+    return shown;
+}
+
+struct widen_case {
+    std::string gbk;
+    bool pad;
+    std::u16string shown;
+};
+
+TEST(WindowsConsoleText, ShowsGbkAsUtf16WithFillersWhereAsked) {
+    const widen_case cases[] = {
+        {"A 1\n", true, u"A 1\n"},
+        {"\xD5\xC5\xC8\xFD", true, u"张三"},         // wide: no filler
+        {"\xA9\xA5\xA9\xB7", true, u"━━┓ "},        // a heavy arm, then none
+        {"\xA9\xA5\xA9\xB7", false, u"━┓"},         // the console lays out GBK itself
+        {"\xA1\xEC\xA1\xFB", true, u"§ ← "},
+        {"\xA6\xE0", true, u"︵"},                  // a vertical form: wide
+        {"\xFF" "a", true, u"?a"},                  // no GBK character
+        {"\x81 ", true, u"? "},                     // a lead byte without its trail
+    };
+    for (const widen_case& c : cases) {
+        EXPECT_EQ(widen(c.gbk, c.pad), c.shown) << c.gbk;
+    }
+}
+
+std::string narrow(const std::u16string& typed, typed_units& held) {
+    std::string gbk;
+    for (char16_t u : typed) {
+        char bytes[3];
+        gbk.append(bytes, narrow_typed_unit(held, u, utf16_to_gbk_here, bytes));
+    }
+    return gbk;
+}
+
+struct narrow_case {
+    const char* label;
+    std::u16string typed;
+    std::string gbk;
+};
+
+TEST(WindowsConsoleText, TypedUtf16BecomesGbkAndWhatGbkLacksOneQuestionMark) {
+    const narrow_case cases[] = {
+        {"chinese", u"张三 7", "\xD5\xC5\xC8\xFD 7"},
+        {"pinyin", u"é", "\xA8\xA6"},
+        {"surrogate pair", u"李😀四", "\xC0\xEE?\xCB\xC4"},
+        {"two pairs", u"😀😀", "??"},
+        {"lone high half", {0xD83D, u'x'}, "?x"},
+        {"lone low half", {0xDE00, u'y'}, "?y"},
+        {"high after high", {0xD83D, 0xD83D, 0xDE00}, "??"},
+        {"hangul", u"한a", "?a"},
+        {"no look-alike", u"À", "?"},
+    };
+    for (const narrow_case& c : cases) {
+        typed_units held;
+        EXPECT_EQ(narrow(c.typed, held), c.gbk) << c.label;
+    }
+    // A high half at the end of one console read waits for its low half.
+    typed_units held;
+    EXPECT_EQ(narrow({0xD83D}, held), "");
+    EXPECT_EQ(narrow({0xDE00, u'z'}, held), "?z");
+}
+
+TEST(TerminalCharset, ConvertsForEveryCharsetButGbk) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GBK", nullptr},     {"GB2312", nullptr},   {"GB18030", nullptr}, {"CP936", nullptr},
+        {"EUC-CN", nullptr},  {"BIG5", "BIG5"},      {"BIG5-HKSCS", "BIG5-HKSCS"},
+        {"UTF-8", "UTF-8"},   {"ISO-8859-1", "ISO-8859-1"},
+        {"ANSI_X3.4-1968", "UTF-8"},  // the plain C locale
+    };
+    for (const auto& [codeset, charset] : cases) {
+        const char* got = terminal_charset(codeset);
+        EXPECT_EQ(std::string(got ? got : "(none)"), std::string(charset ? charset : "(none)")) << codeset;
+    }
+    EXPECT_TRUE(is_utf8_charset("UTF-8"));
+    EXPECT_FALSE(is_utf8_charset("BIG5"));
+}
+
+// A descriptor that takes at most three bytes a call, after a scripted
+// list of failures.
+struct fake_descriptor {
+    std::vector<int> failures;  // errno of each failing call, in order
+    std::string written;
+    int calls = 0;
+};
+fake_descriptor fake;
+
+ssize_t fake_write(int, const void* p, size_t n) {
+    if (++fake.calls > 100) return 0;  // a loop that never gives up
+    if (!fake.failures.empty()) {
+        errno = fake.failures.front();
+        fake.failures.erase(fake.failures.begin());
+        return -1;
+    }
+    size_t take = n < 3 ? n : 3;
+    fake.written.append(static_cast<const char*>(p), take);
+    return static_cast<ssize_t>(take);
+}
+
+TEST(WriteLoop, GoesOnThroughInterruptionsAndShortWritesAndStopsOnErrors) {
+    struct {
+        std::vector<int> failures;
+        bool done;
+        const char* written;
+    } cases[] = {
+        {{}, true, "0123456789"},
+        {{EINTR, EINTR}, true, "0123456789"},
+        {{EAGAIN}, false, ""},
+        {{EIO, EINTR}, false, ""},
+    };
+    for (const auto& c : cases) {
+        fake = fake_descriptor{c.failures, "", 0};
+        EXPECT_EQ(write_fully_with(fake_write, 1, "0123456789", 10), c.done) << c.failures.size();
+        EXPECT_EQ(fake.written, c.written);
+        EXPECT_LE(fake.calls, 6);
+    }
+}
+
+}  // namespace
