@@ -236,4 +236,10 @@ console_io open_terminal() {
 
 void close_terminal() {
     restore_colors();
+    // A console drawn on a terminal (Wine's) passes an attribute change on
+    // only with a character drawn in it: a blank, taken back at once.
+    if (term.colored) {
+        DWORD done;
+        WriteConsoleW(term.out, L" \b", 2, &done, nullptr);
+    }
 }
