@@ -3,6 +3,7 @@
 #include "gbk_chars.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
+#include "typed_input.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -49,13 +50,6 @@ volatile sig_atomic_t colored = 0;
 
 // Errors writing to the console are not looked at.
 void write_all(int fd, const char* p, size_t n) { (void)write_fully(fd, p, n); }
-
-size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
-}
 
 // Output on its way to the terminal, written in large pieces.
 struct terminal_output {
@@ -154,43 +148,9 @@ size_t read_raw(void*, char* buf, size_t cap) {
     }
 }
 
-// The bytes of a typed character that cannot be converted: its lead byte
-// and the continuation bytes that follow, up to the length the lead byte
-// announces.  Any other byte (Enter typed right after a broken character)
-// starts the next character and is kept.
-size_t bad_character_length(const char* p, size_t left) {
-    size_t want = utf8_length(static_cast<unsigned char>(*p));
-    size_t n = 1;
-    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
-
-// Converts the typed bytes waiting in `raw_in` into `buf` as GBK, keeping
-// an incomplete last character for later.  A character that GBK lacks
-// becomes '?'.
-size_t convert_typed(char* buf, size_t cap) {
-    char* in = term.raw_in;
-    size_t in_left = term.raw_len;
-    char* o = buf;
-    size_t out_left = cap;
-    while (in_left > 0 && out_left > 0) {
-        size_t r = iconv(term.from_terminal, &in, &in_left, &o, &out_left);
-        if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
-        if (out_left == 0) break;  // the '?' goes with the next read
-        size_t skip = bad_character_length(in, in_left);
-        *o++ = '?';
-        --out_left;
-        in += skip;
-        in_left -= skip;
-    }
-    std::memmove(term.raw_in, in, in_left);
-    term.raw_len = in_left;
-    return static_cast<size_t>(o - buf);
-}
-
 size_t read_typed(void*, char* buf, size_t cap) {
     for (;;) {
-        size_t produced = convert_typed(buf, cap);
+        size_t produced = convert_typed(term.from_terminal, term.raw_in, term.raw_len, buf, cap);
         if (produced > 0) return produced;
         size_t got = read_raw(nullptr, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
         if (got == 0) return 0;  // the input ended, perhaps inside a character

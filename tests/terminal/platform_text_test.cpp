@@ -6,12 +6,15 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "platform/console_text.h"
 #include "platform/posix_write.h"
 #include "platform/terminal_charset.h"
+#include "platform/typed_input.h"
 
 namespace {
 
@@ -164,6 +167,70 @@ TEST(WriteLoop, GoesOnThroughInterruptionsAndShortWritesAndStopsOnErrors) {
         EXPECT_EQ(write_fully_with(fake_write, 1, "0123456789", 10), c.done) << c.failures.size();
         EXPECT_EQ(fake.written, c.written);
         EXPECT_LE(fake.calls, 6);
+    }
+}
+
+// Typed UTF-8 converted into a buffer of every small size that holds a
+// GBK character: each call fills
+// at most the room offered, exactly as much as offered and no more (the
+// buffer ends where the sanitizers watch), and nothing is lost between the
+// calls.
+TEST(TypedInput, ConvertsIntoAnyRoomWithoutWritingPastIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"张三", "\xD5\xC5\xC8\xFD"},
+        {"a\xFF" "b", "a?b"},
+        {"张\xFF\xFF\xFF", "\xD5\xC5???"},          // bad bytes after a full buffer
+        {"\x80\xBF" "a", "??a"},                       // stray continuation bytes
+        {"\xC0\xAF" "赵", "??\xD5\xD4"},               // an overlong form
+        {"李😀四", "\xC0\xEE?\xCB\xC4"},
+        {"\xE5\xBC" "\n", "?\n"},                      // a character cut by Enter
+    };
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (const auto& [typed, gbk] : cases) {
+        for (size_t cap = 2; cap <= 5; ++cap) {
+            char raw[64];
+            size_t raw_len = typed.size();
+            typed.copy(raw, raw_len);
+            std::string got;
+            for (int calls = 0; raw_len > 0 && calls < 64; ++calls) {
+                std::unique_ptr<char[]> room(new char[cap]);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                size_t n = convert_typed(cd, raw, raw_len, room.get(), cap);
+                ASSERT_LE(n, cap);
+                got.append(room.get(), n);
+                if (n == 0) break;  // an incomplete character waits
+            }
+            EXPECT_EQ(got, gbk) << typed << " into " << cap;
+        }
+    }
+    iconv_close(cd);
+}
+
+// The console hands its output over in whole GBK characters, also when its
+// buffer fills between a lead byte and its trail.
+std::vector<std::string> handed_over;
+void keep_write(void*, const char* bytes, size_t n) { handed_over.emplace_back(bytes, n); }
+size_t no_input(void*, char*, size_t) { return 0; }
+
+TEST(ConsoleOutput, HandsOverWholeCharactersOnly) {
+    for (size_t ascii : {8190u, 8191u, 8192u, 16383u}) {
+        handed_over.clear();
+        console_attach(console_io{no_input, keep_write, nullptr, nullptr, nullptr, nullptr});
+        std::string text = std::string(ascii, 'a') + "\xD5\xC5\xC8\xFD" + "\xA9\xA5";
+        say_bytes(text.data(), text.size());
+        console_flush();
+        std::string all;
+        for (const std::string& piece : handed_over) {
+            size_t i = 0;
+            while (i < piece.size()) {
+                unsigned char c = static_cast<unsigned char>(piece[i]);
+                ASSERT_FALSE(c >= 0x81 && i + 1 == piece.size()) << "a lead byte cut off after " << all.size() + i;
+                i += c >= 0x81 ? 2 : 1;
+            }
+            all += piece;
+        }
+        EXPECT_EQ(all, text);
     }
 }
 
