@@ -85,5 +85,7 @@ fi
 say "dialogue tests against $program"
 status=0
 ENGINEERS_PROGRAM="$program" ENGINEERS_LAUNCHER=wine ENGINEERS_CRLF=1 "$tests" || status=$?
+say "the program at a Wine console in tmux"
+bash "$root/tests/terminal/wine_session.sh" "$program" || status=1
 say "finished with status $status"
 exit $status

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "../platform/gbk_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,9 +21,22 @@ bool in_ended;
 char out_buf[8192];
 size_t out_len;
 
+// Hands the console the whole characters of a full buffer; a lead byte at
+// its end stays for the trail byte that the next print brings.
+void flush_whole_characters() {
+    size_t end = 0;
+    for (size_t len; end < out_len; end += len) {
+        len = gbk_char_length(out_buf + end, out_len - end);
+        if (len == 0) break;
+    }
+    if (end > 0) io.write(io.ctx, out_buf, end);
+    std::memmove(out_buf, out_buf + end, out_len - end);
+    out_len -= end;
+}
+
 void write_out(const char* bytes, size_t n) {
     while (n > 0) {
-        if (out_len == sizeof out_buf) console_flush();
+        if (out_len == sizeof out_buf) flush_whole_characters();
         size_t room = sizeof out_buf - out_len;
         size_t take = n < room ? n : room;
         std::memcpy(out_buf + out_len, bytes, take);
@@ -243,7 +258,7 @@ void read_word(char* field, size_t width) {
         if (full) continue;
         // A GBK lead byte and the byte after it are one character: both
         // go in, or neither does.
-        int trail = c >= 0x81 && c <= 0xFE ? peek() : -1;
+        int trail = is_gbk_lead(static_cast<unsigned char>(c)) ? peek() : -1;
         bool pair = trail >= 0 && !is_space(trail);
         size_t size = pair ? 2 : 1;
         if (n + size > width - 1) {

@@ -16,12 +16,19 @@ bool is_wide(char32_t cp) {
 
 char32_t second_column_filler(char32_t cp) {
     if (is_wide(cp)) return 0;
+    // The box pieces of GBK are U+2500 to U+254B.
     switch (cp) {
-        case 0x2500: case 0x250C: case 0x2514: case 0x251C:
-        case 0x252C: case 0x2534: case 0x253C:
-            return 0x2500;  // ─ after a light piece with a right arm
-        case 0x2501: case 0x250F: case 0x2517: case 0x2523:
-        case 0x2533: case 0x253B: case 0x254B:
+        case 0x2500: case 0x2504: case 0x2508: case 0x250C: case 0x250E: case 0x2514:
+        case 0x2516: case 0x251C: case 0x251E: case 0x251F: case 0x2520: case 0x252C:
+        case 0x252D: case 0x2530: case 0x2531: case 0x2534: case 0x2535: case 0x2538:
+        case 0x2539: case 0x253C: case 0x253D: case 0x2540: case 0x2541: case 0x2542:
+        case 0x2543: case 0x2545: case 0x2549:
+            return 0x2500;  // ─ after a piece with a light right arm
+        case 0x2501: case 0x2505: case 0x2509: case 0x250D: case 0x250F: case 0x2515:
+        case 0x2517: case 0x251D: case 0x2521: case 0x2522: case 0x2523: case 0x252E:
+        case 0x252F: case 0x2532: case 0x2533: case 0x2536: case 0x2537: case 0x253A:
+        case 0x253B: case 0x253E: case 0x253F: case 0x2544: case 0x2546: case 0x2547:
+        case 0x2548: case 0x254A: case 0x254B:
             return 0x2501;  // ━ after a heavy one
         default:
             return ' ';

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "../app/console.h"
+#include "console_io.h"
 
 // Standard input and output as the dialogue's console.  Output is GBK bytes
 // unless standard output is a terminal with another charset, which gets

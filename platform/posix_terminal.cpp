@@ -1,37 +1,52 @@
 #include "platform.h"
 #include "columns.h"
+#include "gbk_chars.h"
 #include "posix_write.h"
+#include "terminal_charset.h"
+#include "typed_input.h"
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// The terminal's converters and what is held between two reads or writes:
-// a character can arrive split over them.
+// The terminal's converters, and typed bytes held between two reads: a
+// character can arrive split over them.
 struct terminal_state {
     iconv_t to_terminal = no_iconv;    // GBK -> terminal charset
     bool convert_out = false;          // standard output is that terminal
     bool convert_err = false;          // standard error is that terminal
     iconv_t from_terminal = no_iconv;  // terminal charset -> GBK
-    bool colored = false;
     bool utf8 = false;                 // the terminal's charset is UTF-8
-    char pending_lead = 0;             // a GBK lead byte cut off by a flush
-    bool has_pending_lead = false;
+    bool pad_columns = false;          // it shows box pieces in one column
+    bool in_tty = false;
+    bool out_tty = false;
+    // Where the terminal's cursor is, as far as the program's output and
+    // the echo of what was typed tell.
+    bool at_line_start = true;
     char raw_in[1024];
     size_t raw_len = 0;
 };
 
 terminal_state term;
+
+// Read by the signal handlers: the colours are set.
+volatile sig_atomic_t colored = 0;
 
 // A failed write to standard output is only remembered: the dialogue goes
 // on, and the exit status tells it at the end.
@@ -39,13 +54,6 @@ bool stdout_failed = false;
 
 void write_all(int fd, const char* p, size_t n) {
     if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) stdout_failed = true;
-}
-
-size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
 }
 
 // Output on its way to the terminal, written in large pieces.
@@ -66,9 +74,6 @@ struct terminal_output {
         len += n;
     }
 };
-
-bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool is_gbk_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 // The code point of the UTF-8 character at the start of `p`.
 char32_t decode_utf8(const unsigned char* p, size_t n) {
@@ -109,50 +114,32 @@ void put_converted(terminal_output& out, const char* c, size_t n) {
     }
     size_t len = static_cast<size_t>(o - converted);
     out.put(converted, len);
-    if (term.utf8 && n == 2 && len > 0) {
+    if (term.pad_columns && n == 2 && len > 0) {
         char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
         put_utf8(out, filler);
     }
 }
 
-// Writes GBK text in the terminal's charset, a character at a time.  With
-// `keep_partial` a lead byte at the very end waits for the trail byte that
-// the next write brings.
-void write_converted(int fd, const char* bytes, size_t n, bool keep_partial) {
+// Writes GBK text in the terminal's charset, a character at a time.
+void write_converted(int fd, const char* bytes, size_t n) {
     terminal_output out(fd);
-    char pair[2];
-    if (keep_partial && term.has_pending_lead && n > 0) {
-        term.has_pending_lead = false;
-        pair[0] = term.pending_lead;
-        pair[1] = bytes[0];
-        bool whole = is_gbk_trail(static_cast<unsigned char>(bytes[0]));
-        put_converted(out, pair, whole ? 2 : 1);
-        bytes += whole ? 1 : 0;
-        n -= whole ? 1 : 0;
-    }
-    for (size_t i = 0; i < n;) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
+    for (size_t i = 0, len; i < n; i += len) {
+        len = gbk_char_length(bytes + i, n - i);
+        if (len == 0) len = 1;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             out.put(bytes + i, 1);
-            i += 1;
-        } else if (is_gbk_lead(c) && i + 1 == n && keep_partial) {
-            term.pending_lead = bytes[i];
-            term.has_pending_lead = true;
-            i += 1;
         } else {
-            bool pair = is_gbk_lead(c) && i + 1 < n && is_gbk_trail(static_cast<unsigned char>(bytes[i + 1]));
-            size_t len = pair ? 2 : 1;
             put_converted(out, bytes + i, len);
-            i += len;
         }
     }
 }
 
 void write_out(void*, const char* bytes, size_t n) {
+    if (n > 0) term.at_line_start = bytes[n - 1] == '\n';
     if (!term.convert_out) {
         write_all(STDOUT_FILENO, bytes, n);
     } else {
-        write_converted(STDOUT_FILENO, bytes, n, true);
+        write_converted(STDOUT_FILENO, bytes, n);
     }
 }
 
@@ -160,46 +147,15 @@ size_t read_raw(void*, char* buf, size_t cap) {
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
+        // The terminal's echo of Enter leaves the cursor at a line start.
+        if (r > 0 && term.in_tty) term.at_line_start = buf[r - 1] == '\n';
         return r > 0 ? static_cast<size_t>(r) : 0;
     }
 }
 
-// The bytes of a typed character that cannot be converted: its lead byte
-// and the continuation bytes that follow, up to the length the lead byte
-// announces.  Any other byte (Enter typed right after a broken character)
-// starts the next character and is kept.
-size_t bad_character_length(const char* p, size_t left) {
-    size_t want = utf8_length(static_cast<unsigned char>(*p));
-    size_t n = 1;
-    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
-
-// Converts the typed bytes waiting in `raw_in` into `buf` as GBK, keeping
-// an incomplete last character for later.  A character that GBK lacks
-// becomes '?'.
-size_t convert_typed(char* buf, size_t cap) {
-    char* in = term.raw_in;
-    size_t in_left = term.raw_len;
-    char* o = buf;
-    size_t out_left = cap;
-    while (in_left > 0 && out_left > 0) {
-        size_t r = iconv(term.from_terminal, &in, &in_left, &o, &out_left);
-        if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
-        size_t skip = bad_character_length(in, in_left);
-        *o++ = '?';
-        --out_left;
-        in += skip;
-        in_left -= skip;
-    }
-    std::memmove(term.raw_in, in, in_left);
-    term.raw_len = in_left;
-    return static_cast<size_t>(o - buf);
-}
-
 size_t read_typed(void*, char* buf, size_t cap) {
     for (;;) {
-        size_t produced = convert_typed(buf, cap);
+        size_t produced = convert_typed(term.from_terminal, term.raw_in, term.raw_len, buf, cap);
         if (produced > 0) return produced;
         size_t got = read_raw(nullptr, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
         if (got == 0) return 0;  // the input ended, perhaps inside a character
@@ -208,10 +164,12 @@ size_t read_typed(void*, char* buf, size_t cap) {
 }
 
 const char reset_attributes[] = "\x1b[0m";
+const char green_on_black[] = "\x1b[0;92;40m";
 
 void clear_terminal(void*) {
     const char seq[] = "\x1b[H\x1b[2J\x1b[3J";
     write_all(STDOUT_FILENO, seq, sizeof seq - 1);
+    term.at_line_start = true;
 }
 
 // Light green on black; erasing the screen paints the whole window in the
@@ -219,45 +177,147 @@ void clear_terminal(void*) {
 void color_terminal(void*) {
     const char seq[] = "\x1b[0;92;40m\x1b[2J\x1b[H";
     write_all(STDOUT_FILENO, seq, sizeof seq - 1);
-    term.colored = true;
+    colored = 1;
+    term.at_line_start = true;
+}
+
+// The signal handlers call only what is safe in a handler.
+void write_in_handler(const char* seq, size_t n) {
+    int saved = errno;
+    ssize_t ignored = ::write(STDOUT_FILENO, seq, n);
+    (void)ignored;
+    errno = saved;
+}
+
+void on_signal(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
 }
 
 // A program killed from the keyboard must not leave the shell green.
 void reset_and_die(int sig) {
-    ssize_t ignored = ::write(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
-    (void)ignored;
+    write_in_handler(reset_attributes, sizeof reset_attributes - 1);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-bool is_gbk_charset(const char* name) {
-    return std::strcmp(name, "GBK") == 0 || std::strcmp(name, "GB2312") == 0 ||
-           std::strcmp(name, "GB18030") == 0 || std::strcmp(name, "CP936") == 0 ||
-           std::strcmp(name, "EUC-CN") == 0;
+// Stopped (Ctrl-Z), the program hands the shell its own colours back; the
+// handler returns once the program is continued.
+void reset_and_stop(int) {
+    if (colored) write_in_handler(reset_attributes, sizeof reset_attributes - 1);
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);
+    on_signal(SIGTSTP, reset_and_stop);
 }
 
-// The terminal's charset as the locale tells it.  The plain C locale says
-// nothing about the terminal, and today's terminals are UTF-8.
+// Continued, the text goes on in green; what is on the screen stays, and
+// the program still waits for the answer it waited for.
+void color_again(int) {
+    if (colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
+}
+
+void handle_signals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, reset_and_die);
+    on_signal(SIGTSTP, reset_and_stop);
+    on_signal(SIGCONT, color_again);
+}
+
+// The terminal's charset as the locale tells it.
 void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
     if (!in_tty && !out_tty && !err_tty) return;
     const char* old = std::setlocale(LC_CTYPE, "");
-    const char* codeset = old ? nl_langinfo(CODESET) : "UTF-8";
     char charset[64];
-    std::snprintf(charset, sizeof charset, "%s",
-                  std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ? "UTF-8" : codeset);
+    std::snprintf(charset, sizeof charset, "%s", old ? nl_langinfo(CODESET) : "UTF-8");
     std::setlocale(LC_CTYPE, "C");
-    if (is_gbk_charset(charset)) return;
-    term.utf8 = std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0;
-    if (out_tty || err_tty) term.to_terminal = iconv_open(charset, "GBK");
-    if (in_tty) term.from_terminal = iconv_open("GBK", charset);
+    const char* target = terminal_charset(charset);
+    if (target == nullptr) return;
+    term.utf8 = is_utf8_charset(target);
+    term.pad_columns = term.utf8;
+    if (out_tty || err_tty) term.to_terminal = iconv_open(target, "GBK");
+    if (in_tty) term.from_terminal = iconv_open("GBK", target);
     term.convert_out = out_tty && term.to_terminal != no_iconv;
     term.convert_err = err_tty && term.to_terminal != no_iconv;
 }
 
-// Errors go to standard error, converted when it is the terminal.
+// Takes a cursor position report ("ESC [ row ; column R") out of the typed
+// bytes; returns its column, 0 while none has arrived whole.
+int take_position_report() {
+    for (size_t at = 0; at + 1 < term.raw_len; ++at) {
+        if (term.raw_in[at] != '\x1b' || term.raw_in[at + 1] != '[') continue;
+        size_t end = at + 2;
+        int numbers[2] = {0, 0};
+        int which = 0;
+        for (; end < term.raw_len; ++end) {
+            char c = term.raw_in[end];
+            if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+                numbers[which] = numbers[which] * 10 + (c - '0');
+            } else if (c == ';' && which == 0) {
+                which = 1;
+            } else {
+                break;
+            }
+        }
+        if (end == term.raw_len) return 0;  // the rest is still coming
+        if (term.raw_in[end] != 'R' || which != 1) continue;
+        std::memmove(term.raw_in + at, term.raw_in + end + 1, term.raw_len - end - 1);
+        term.raw_len -= end + 1 - at;
+        return numbers[1];
+    }
+    return 0;
+}
+
+// Draws "─" at the start of the line and asks the terminal where the cursor
+// went, waiting a moment for the answer.  Keys typed meanwhile stay in the
+// typed input.  Returns the columns the terminal gave the character, 0
+// when it did not answer in time.
+int box_piece_columns() {
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return 0;
+    const char ask[] = "\r\xE2\x94\x80\x1b[6n";
+    write_all(STDOUT_FILENO, ask, sizeof ask - 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    int column = 0;
+    while (column == 0 && term.raw_len < sizeof term.raw_in) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        ssize_t r = ::read(STDIN_FILENO, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
+        if (r <= 0) break;
+        term.raw_len += static_cast<size_t>(r);
+        column = take_position_report();
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    const char erase[] = "\r\x1b[K";
+    write_all(STDOUT_FILENO, erase, sizeof erase - 1);
+    return column > 0 ? column - 1 : 0;
+}
+
+bool same_terminal(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// Errors go to standard error, converted when it is the terminal, and on
+// a line of their own on the terminal.
 void write_error(void*, const char* bytes, size_t n) {
+    if (term.out_tty && !term.at_line_start) {
+        write_all(STDOUT_FILENO, "\n", 1);
+        term.at_line_start = true;
+    }
     if (term.convert_err) {
-        write_converted(STDERR_FILENO, bytes, n, false);
+        write_converted(STDERR_FILENO, bytes, n);
     } else {
         write_all(STDERR_FILENO, bytes, n);
     }
@@ -266,19 +326,23 @@ void write_error(void*, const char* bytes, size_t n) {
 }  // namespace
 
 console_io open_terminal() {
-    bool in_tty = isatty(STDIN_FILENO) != 0;
-    bool out_tty = isatty(STDOUT_FILENO) != 0;
-    pick_converters(in_tty, out_tty, isatty(STDERR_FILENO) != 0);
+    term.in_tty = isatty(STDIN_FILENO) != 0;
+    term.out_tty = isatty(STDOUT_FILENO) != 0;
+    pick_converters(term.in_tty, term.out_tty, isatty(STDERR_FILENO) != 0);
     console_io io{};
     io.read = term.from_terminal == no_iconv ? read_raw : read_typed;
     io.write = write_out;
     io.error = write_error;
-    if (out_tty) {
+    if (term.out_tty) {
         io.clear = clear_terminal;
         io.colors = color_terminal;
-        std::signal(SIGINT, reset_and_die);
-        std::signal(SIGTERM, reset_and_die);
-        std::signal(SIGHUP, reset_and_die);
+        handle_signals();
+    }
+    // Terminals set to draw ambiguous-width characters in two columns
+    // need no filler after them.
+    if (term.utf8 && term.in_tty && term.out_tty && term.from_terminal != no_iconv &&
+        same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
+        term.pad_columns = box_piece_columns() != 2;
     }
     return io;
 }
@@ -286,9 +350,5 @@ console_io open_terminal() {
 bool output_failed() { return stdout_failed; }
 
 void close_terminal() {
-    if (term.has_pending_lead) {
-        term.has_pending_lead = false;
-        write_all(STDOUT_FILENO, "?", 1);
-    }
-    if (term.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
+    if (colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
 }

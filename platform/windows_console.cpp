@@ -1,5 +1,6 @@
 #include "platform.h"
-#include "columns.h"
+#include "console_text.h"
+#include "gbk_chars.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -8,6 +9,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "windows_write.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -31,17 +34,13 @@ struct terminal_state {
     // The console's own attributes, put back when the dialogue is over.
     WORD original_attributes = 0;
     bool colored = false;
-    // A GBK lead byte at the end of one write whose trail byte comes with
-    // the next.
-    char pending_lead = 0;
-    bool has_pending_lead = false;
     // Typed input already converted to GBK and not yet handed out.
     char typed[2048];
     size_t typed_pos = 0;
     size_t typed_len = 0;
     // A high surrogate at the end of one console read; its low half comes
     // with the next.
-    wchar_t high_surrogate = 0;
+    typed_units held;
 };
 
 terminal_state term;
@@ -51,16 +50,18 @@ bool is_console(HANDLE h) {
     return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
 }
 
-bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+size_t gbk_to_utf16_936(const char* c, size_t n, char16_t* out) {
+    wchar_t wide[2];
+    int w = MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), wide, 2);
+    for (int i = 0; i < w; ++i) out[i] = static_cast<char16_t>(wide[i]);
+    return w > 0 ? static_cast<size_t>(w) : 0;
+}
 
-// The length of the GBK character at `p`: 2 for a lead byte with its trail,
-// 1 otherwise (a lead byte without a valid trail is a character of its own
-// that shows as '?'); 0 when a lead byte is the last of the `n` bytes.
-size_t gbk_char_length(const char* p, size_t n) {
-    if (!is_lead(static_cast<unsigned char>(p[0]))) return 1;
-    if (n < 2) return 0;
-    return is_trail(static_cast<unsigned char>(p[1])) ? 2 : 1;
+size_t utf16_to_gbk_936(char16_t u, char* out) {
+    wchar_t c = static_cast<wchar_t>(u);
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(gbk, WC_NO_BEST_FIT_CHARS, &c, 1, out, 2, nullptr, &defaulted);
+    return n > 0 && !defaulted ? static_cast<size_t>(n) : 0;
 }
 
 // UTF-16 collected for one WriteConsoleW.
@@ -82,55 +83,35 @@ struct wide_text {
         len = 0;
     }
 
-    // Appends one GBK character; one that code page 936 cannot show is '?'.
-    // A console that does not lay text out as code page 936 shows some of
-    // GBK's characters in one column; they get a second, so that the
-    // menu's frame still closes.
+    // Appends one GBK character; see `widen_gbk_char`.  A console that
+    // does not lay text out as code page 936 shows some of GBK's
+    // characters in one column; they get a second, so that the menu's
+    // frame still closes.
     void put(const char* c, size_t n) {
         if (len + 3 > sizeof buf / sizeof buf[0]) flush();
-        int w = MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), buf + len, 2);
-        if (w <= 0) {
-            buf[len] = L'?';
-            w = 1;
-        }
-        char32_t filler = n == 2 && w == 1 && term.pad_columns ? second_column_filler(buf[len]) : 0;
-        len += static_cast<DWORD>(w);
-        if (filler != 0) buf[len++] = static_cast<wchar_t>(filler);
+        char16_t units[3];
+        size_t w = widen_gbk_char(c, n, term.pad_columns, gbk_to_utf16_936, units);
+        for (size_t i = 0; i < w; ++i) buf[len++] = static_cast<wchar_t>(units[i]);
     }
 };
 
 // Shows GBK bytes on a console as the characters they are, whatever code
-// page the console window has.  With `keep_partial` a lead byte at the end
-// waits for its trail byte from the next write.
-void write_console(HANDLE h, const char* bytes, size_t n, bool keep_partial) {
+// page the console window has.
+void write_console(HANDLE h, const char* bytes, size_t n) {
     wide_text out(h);
-    size_t i = 0;
-    if (term.has_pending_lead && keep_partial && n > 0) {
-        char pair[2] = {term.pending_lead, bytes[0]};
-        term.has_pending_lead = false;
-        bool whole = is_trail(static_cast<unsigned char>(bytes[0]));
-        out.put(pair, whole ? 2 : 1);
-        i = whole ? 1 : 0;
-    }
-    while (i < n) {
-        size_t len = gbk_char_length(bytes + i, n - i);
-        if (len == 0 && keep_partial) {
-            term.pending_lead = bytes[i];
-            term.has_pending_lead = true;
-            break;
-        }
+    for (size_t i = 0, len; i < n; i += len) {
+        len = gbk_char_length(bytes + i, n - i);
         if (len == 0) len = 1;
         out.put(bytes + i, len);
-        i += len;
     }
     out.flush();
 }
 
-// A redirected stream stays in text mode, so each "\n" reaches the file
-// or pipe as CR LF.
-bool write_stream(FILE* f, const char* bytes, size_t n) {
-    bool ok = std::fwrite(bytes, 1, n, f) == n;
-    return std::fflush(f) == 0 && ok;
+// Redirected output goes out in whole blocks, as the files do, with the
+// CR LF line ends a text-mode stream would give.  Never through the C
+// runtime, which writes byte by byte to an unbuffered device such as NUL.
+bool write_stream(HANDLE h, const char* bytes, size_t n) {
+    return write_content(h, bytes, n, true);
 }
 
 // Remembered for the exit status; the dialogue goes on.
@@ -138,17 +119,17 @@ bool stdout_failed = false;
 
 void write_out(void*, const char* bytes, size_t n) {
     if (term.out_console) {
-        write_console(term.out, bytes, n, true);
-    } else if (!write_stream(stdout, bytes, n)) {
+        write_console(term.out, bytes, n);
+    } else if (!write_stream(term.out, bytes, n)) {
         stdout_failed = true;
     }
 }
 
 void write_error(void*, const char* bytes, size_t n) {
     if (term.err_console) {
-        write_console(term.err, bytes, n, false);
+        write_console(term.err, bytes, n);
     } else {
-        write_stream(stderr, bytes, n);
+        write_stream(term.err, bytes, n);
     }
 }
 
@@ -161,33 +142,10 @@ size_t read_raw(void*, char* buf, size_t cap) {
     return r > 0 ? static_cast<size_t>(r) : 0;
 }
 
-bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void add_typed(char c) { term.typed[term.typed_len++] = c; }
-
-// Adds one UTF-16 unit of typed text as GBK.  A character GBK lacks (every
-// surrogate pair among them) becomes '?', never a look-alike.
 void add_typed_unit(wchar_t c) {
-    if (term.high_surrogate != 0) {
-        term.high_surrogate = 0;
-        add_typed('?');
-        if (is_low_surrogate(c)) return;
-    }
-    if (is_high_surrogate(c)) {
-        term.high_surrogate = c;
-        return;
-    }
-    char bytes[2];
-    BOOL defaulted = FALSE;
-    int n = is_low_surrogate(c) ? 0
-                                : WideCharToMultiByte(gbk, WC_NO_BEST_FIT_CHARS, &c, 1, bytes,
-                                                      sizeof bytes, nullptr, &defaulted);
-    if (n <= 0 || defaulted) {
-        add_typed('?');
-        return;
-    }
-    for (int i = 0; i < n; ++i) add_typed(bytes[i]);
+    char bytes[3];
+    size_t n = narrow_typed_unit(term.held, static_cast<char16_t>(c), utf16_to_gbk_936, bytes);
+    for (size_t i = 0; i < n; ++i) term.typed[term.typed_len++] = bytes[i];
 }
 
 // Reads one batch of typed text into `term.typed`.  False when the input
@@ -282,9 +240,11 @@ console_io open_terminal() {
 bool output_failed() { return stdout_failed; }
 
 void close_terminal() {
-    if (term.has_pending_lead) {
-        term.has_pending_lead = false;
-        write_console(term.out, "?", 1, false);
-    }
     restore_colors();
+    // A console drawn on a terminal (Wine's) passes an attribute change on
+    // only with a character drawn in it: a blank, taken back at once.
+    if (term.colored) {
+        DWORD done;
+        WriteConsoleW(term.out, L" \b", 2, &done, nullptr);
+    }
 }

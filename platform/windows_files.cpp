@@ -8,6 +8,8 @@
 #endif
 #include <windows.h>
 
+#include "windows_write.h"
+
 #include <cstdio>
 
 namespace {
@@ -27,7 +29,8 @@ bool write_all(HANDLE h, const char* p, size_t n) {
     return true;
 }
 
-// Writes the content, with CR LF line ends when `text` asks for them.
+}  // namespace
+
 bool write_content(HANDLE h, const char* bytes, size_t n, bool text) {
     if (!text) return write_all(h, bytes, n);
     char chunk[4096];
@@ -42,6 +45,8 @@ bool write_content(HANDLE h, const char* bytes, size_t n, bool text) {
     }
     return write_all(h, chunk, len);
 }
+
+namespace {
 
 // Creates a file beside `name` that did not exist before; its name goes to
 // `temp`.

@@ -131,12 +131,30 @@ std::string marks_of(std::string line) {
 // The screen: UTF-8 text, the colours at start, a clear before each choice's
 // echo, the attributes reset at the end.
 
-class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<const char*> {};
+// The program asks a UTF-8 terminal how wide it draws a box piece before
+// anything else, and erases the piece it drew to ask.
+const std::string width_question = "\r─\x1b[6n";
+const std::string width_erased = "\r\x1b[K";
+
+struct terminal_case {
+    const char* label;
+    const char* locale;
+    const char* report;  // the terminal's answer, "" for none
+    bool filled;         // box pieces get a filler column
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.label; }
+
+class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<terminal_case> {};
 
 TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, GetParam());
+    const terminal_case& c = GetParam();
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    // A key typed before the answer arrives is the start of the choice.
+    if (*c.report != '\0') session.type(std::string("8") + c.report);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    session.type("8\r");
+    session.type(*c.report != '\0' ? "\r" : "8\r");
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("0\r");
     int status = session.finish();
@@ -145,9 +163,16 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     const std::string& raw = session.output();
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
-    // The colours come first of all, then straight away the menu.
-    EXPECT_EQ(screen.substr(0, colours.size()), colours);
-    EXPECT_TRUE(menu_shown_at(screen, colours.size()));
+    // The question first, then the colours, then straight away the menu.
+    const std::string start = width_question + width_erased + colours;
+    ASSERT_EQ(screen.substr(0, start.size()), start);
+    auto menu_at = [&](size_t at) {
+        if (c.filled) return menu_shown_at(screen, at);
+        return screen.compare(at, menu_utf8().size(), menu_utf8()) == 0
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << "not the menu without fillers";
+    };
+    EXPECT_TRUE(menu_at(start.size())) << screen;
     EXPECT_EQ(count_of(raw, colours), 1u);
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
@@ -155,20 +180,28 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     std::string cleared = clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n";
     size_t after_clear = screen.find(cleared);
     ASSERT_NE(after_clear, std::string::npos) << screen;
-    EXPECT_TRUE(menu_shown_at(screen, after_clear + cleared.size()));
+    EXPECT_TRUE(menu_at(after_clear + cleared.size())) << screen;
     EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
     EXPECT_EQ(count_of(raw, reset), 1u);
 }
 
 // The plain C locale names no charset; the terminal is then taken as UTF-8.
-INSTANTIATE_TEST_SUITE_P(Locales, menu_on_terminal, ::testing::Values("C.UTF-8", "C"));
+// A terminal that draws ambiguous-width characters in two columns gets no
+// fillers; one that does not answer gets them.
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, menu_on_terminal,
+    ::testing::Values(terminal_case{"OneColumn", "C.UTF-8", "\x1b[7;2R", true},
+                      terminal_case{"OneColumnInTheCLocale", "C", "\x1b[7;2R", true},
+                      terminal_case{"TwoColumns", "C.UTF-8", "\x1b[12;3R", false},
+                      terminal_case{"NoAnswer", "C.UTF-8", "", true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Killed while waiting at the menu, the program still puts the terminal's
 // attributes back, so the shell is not left green.
 struct kill_case {
     const char* name;
     int sig;
-    bool from_keyboard;  // Ctrl-C typed at the terminal instead of kill()
+    const char* key;  // typed at the terminal instead of kill(), or null
 };
 
 void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
@@ -179,8 +212,8 @@ TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
     const kill_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    if (c.from_keyboard) {
-        session.type("\x03");
+    if (c.key != nullptr) {
+        session.type(c.key);
     } else {
         session.send_signal(c.sig);
     }
@@ -191,10 +224,66 @@ TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
-                         ::testing::Values(kill_case{"CtrlC", SIGINT, true},
-                                           kill_case{"Term", SIGTERM, false},
-                                           kill_case{"Hangup", SIGHUP, false}),
+                         ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03"},
+                                           kill_case{"Term", SIGTERM, nullptr},
+                                           kill_case{"Hangup", SIGHUP, nullptr},
+                                           kill_case{"CtrlBackslash", SIGQUIT, "\x1c"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-Z gives the terminal its own attributes back; continued, the program
+// sets its colours again without drawing anything and waits on.
+TEST_F(terminal_session, StoppedAndContinuedTheColoursGoAndComeBack) {
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x1a");
+    ASSERT_TRUE(session.wait_for(reset)) << session.output();
+    session.send_signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for("\x1b[0;92;40m")) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(ends_with(session.output(), choice_prompt + "^Z" + reset + "\x1b[0;92;40m" + "0\r\n正常结束！\r\n" + reset))
+        << session.output();
+}
+
+// The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
+// after the echo of Enter the cursor is at a line start already.  The
+// records loaded from the data file are unsaved, so there is a message.
+struct ended_case {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> answers;  // from the menu's prompt on
+    std::string before_message;
+};
+
+void PrintTo(const ended_case& c, std::ostream* os) { *os << c.label; }
+
+class ended_at_terminal : public terminal_session, public ::testing::WithParamInterface<ended_case> {};
+
+TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
+    const ended_case& c = GetParam();
+    scratch.write("engineer.txt", std::string(record_size, '\0'));
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("11\r");
+    for (const auto& [prompt, answer] : c.answers) {
+        ASSERT_TRUE(session.wait_for(prompt)) << session.output();
+        session.type(answer);
+    }
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    const std::string message = "输入已结束，工程师信息未保存！\r\n";
+    EXPECT_TRUE(ends_with(session.output(), c.before_message + message + reset)) << session.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ended_at_terminal,
+    ::testing::Values(ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
+                      ended_case{"AfterAnAnswer",
+                                 {{choice_prompt.c_str(), "1\r"}, {"编号:", "7 zs bj ca 123\r"},
+                                  {"出生年月:", "1990\r"}},
+                                 "出生年月:1990\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
 // Standard output through a pipe: no control sequences, the program's own
@@ -275,6 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                       typed_name_case{"EmojiLackingInGbk", "李😀四", "\xC0\xEE?\xCB\xC4", "李?四"},
                       typed_name_case{"HangulLackingInGbk", "王한五", "\xCD\xF5?\xCE\xE5", "王?五"},
                       typed_name_case{"ByteThatIsNoUtf8", "\xFF" "赵", "?\xD5\xD4", "?赵"},
+                      typed_name_case{"StrayContinuationBytes", "\x80\xBF" "a赵", "??a\xD5\xD4", "??a赵"},
+                      typed_name_case{"OverlongForm", "\xC0\xAF" "赵", "??\xD5\xD4", "??赵"},
                       typed_name_case{"CutLeadByteBeforeEnter", "ab\xE9", "ab?", "ab?"},
                       typed_name_case{"CutAfterTwoBytes", std::string(1022, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"},
                       typed_name_case{"CutAfterOneByte", std::string(1023, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"}),

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+// Where the dialogue's bytes come from and go to.  The program attaches the
+// real console; tests and fuzzers attach byte buffers.  All text is GBK here;
+// any conversion for the terminal happens behind `write` and `read`.
+struct console_io {
+    // Fills `buf` with up to `cap` bytes of input and returns how many;
+    // 0 means the input has ended.
+    size_t (*read)(void* ctx, char* buf, size_t cap);
+    // Takes whole GBK characters only: a lead byte is cut off from its
+    // trail byte only where the text itself ends on a lone lead byte.
+    void (*write)(void* ctx, const char* bytes, size_t n);
+    void (*error)(void* ctx, const char* bytes, size_t n);  // standard error
+    void (*clear)(void* ctx);   // may be null: nothing to clear
+    void (*colors)(void* ctx);  // may be null: no colours to set
+    void* ctx;
+};

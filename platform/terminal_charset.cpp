@@ -1,0 +1,21 @@
+#include "terminal_charset.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const gbk_family[] = {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN"};
+
+}  // namespace
+
+const char* terminal_charset(const char* codeset) {
+    if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return "UTF-8";
+    for (const char* name : gbk_family) {
+        if (std::strcmp(codeset, name) == 0) return nullptr;
+    }
+    return codeset;
+}
+
+bool is_utf8_charset(const char* charset) {
+    return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0;
+}

@@ -1,0 +1,237 @@
+// The platform's plain functions, in-process: the Windows console's text
+// conversions (with this system's converter standing in for the code page
+// functions), the charset a terminal's locale asks for, and the write loop.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "platform/console_text.h"
+#include "platform/posix_write.h"
+#include "platform/terminal_charset.h"
+#include "platform/typed_input.h"
+
+namespace {
+
+size_t convert(const char* from, const char* to, const char* in, size_t n, char* out, size_t cap) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char* i = const_cast<char*>(in);
+    char* o = out;
+    size_t in_left = n, out_left = cap;
+    size_t r = iconv(cd, &i, &in_left, &o, &out_left);
+    iconv_close(cd);
+    return r == static_cast<size_t>(-1) || in_left != 0 ? 0 : cap - out_left;
+}
+
+size_t gbk_to_utf16_here(const char* c, size_t n, char16_t* out) {
+    unsigned char bytes[4];
+    size_t got = convert("GBK", "UTF-16LE", c, n, reinterpret_cast<char*>(bytes), sizeof bytes);
+    for (size_t k = 0; k < got / 2; ++k) out[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    return got / 2;
+}
+
+size_t utf16_to_gbk_here(char16_t u, char* out) {
+    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return convert("UTF-16LE", "GBK", bytes, 2, out, 2);
+}
+
+// GBK text as the console shows it, a character at a time as the
+// console's writer cuts it.
+std::u16string widen(const std::string& gbk, bool pad) {
+    std::u16string shown;
+    for (size_t i = 0; i < gbk.size();) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        unsigned char t = i + 1 < gbk.size() ? static_cast<unsigned char>(gbk[i + 1]) : 0;
+        size_t n = c >= 0x81 && c <= 0xFE && t >= 0x40 && t <= 0xFE && t != 0x7F ? 2 : 1;
+        char16_t units[3];
+        shown.append(units, widen_gbk_char(gbk.data() + i, n, pad, gbk_to_utf16_here, units));
+        i += n;
+    }
+    return shown;
+}
+
+struct widen_case {
+    std::string gbk;
+    bool pad;
+    std::u16string shown;
+};
+
+TEST(WindowsConsoleText, ShowsGbkAsUtf16WithFillersWhereAsked) {
+    const widen_case cases[] = {
+        {"A 1\n", true, u"A 1\n"},
+        {"\xD5\xC5\xC8\xFD", true, u"张三"},         // wide: no filler
+        {"\xA9\xA5\xA9\xB7", true, u"━━┓ "},        // a heavy arm, then none
+        {"\xA9\xA5\xA9\xB7", false, u"━┓"},         // the console lays out GBK itself
+        {"\xA1\xEC\xA1\xFB", true, u"§ ← "},
+        {"\xA6\xE0", true, u"︵"},                  // a vertical form: wide
+        {"\xFF" "a", true, u"?a"},                  // no GBK character
+        {"\x81 ", true, u"? "},                     // a lead byte without its trail
+    };
+    for (const widen_case& c : cases) {
+        EXPECT_EQ(widen(c.gbk, c.pad), c.shown) << c.gbk;
+    }
+}
+
+std::string narrow(const std::u16string& typed, typed_units& held) {
+    std::string gbk;
+    for (char16_t u : typed) {
+        char bytes[3];
+        gbk.append(bytes, narrow_typed_unit(held, u, utf16_to_gbk_here, bytes));
+    }
+    return gbk;
+}
+
+struct narrow_case {
+    const char* label;
+    std::u16string typed;
+    std::string gbk;
+};
+
+TEST(WindowsConsoleText, TypedUtf16BecomesGbkAndWhatGbkLacksOneQuestionMark) {
+    const narrow_case cases[] = {
+        {"chinese", u"张三 7", "\xD5\xC5\xC8\xFD 7"},
+        {"pinyin", u"é", "\xA8\xA6"},
+        {"surrogate pair", u"李😀四", "\xC0\xEE?\xCB\xC4"},
+        {"two pairs", u"😀😀", "??"},
+        {"lone high half", {0xD83D, u'x'}, "?x"},
+        {"lone low half", {0xDE00, u'y'}, "?y"},
+        {"high after high", {0xD83D, 0xD83D, 0xDE00}, "??"},
+        {"hangul", u"한a", "?a"},
+        {"no look-alike", u"À", "?"},
+    };
+    for (const narrow_case& c : cases) {
+        typed_units held;
+        EXPECT_EQ(narrow(c.typed, held), c.gbk) << c.label;
+    }
+    // A high half at the end of one console read waits for its low half.
+    typed_units held;
+    EXPECT_EQ(narrow({0xD83D}, held), "");
+    EXPECT_EQ(narrow({0xDE00, u'z'}, held), "?z");
+}
+
+TEST(TerminalCharset, ConvertsForEveryCharsetButGbk) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GBK", nullptr},     {"GB2312", nullptr},   {"GB18030", nullptr}, {"CP936", nullptr},
+        {"EUC-CN", nullptr},  {"BIG5", "BIG5"},      {"BIG5-HKSCS", "BIG5-HKSCS"},
+        {"UTF-8", "UTF-8"},   {"ISO-8859-1", "ISO-8859-1"},
+        {"ANSI_X3.4-1968", "UTF-8"},  // the plain C locale
+    };
+    for (const auto& [codeset, charset] : cases) {
+        const char* got = terminal_charset(codeset);
+        EXPECT_EQ(std::string(got ? got : "(none)"), std::string(charset ? charset : "(none)")) << codeset;
+    }
+    EXPECT_TRUE(is_utf8_charset("UTF-8"));
+    EXPECT_FALSE(is_utf8_charset("BIG5"));
+}
+
+// A descriptor that takes at most three bytes a call, after a scripted
+// list of failures.
+struct fake_descriptor {
+    std::vector<int> failures;  // errno of each failing call, in order
+    std::string written;
+    int calls = 0;
+};
+fake_descriptor fake;
+
+ssize_t fake_write(int, const void* p, size_t n) {
+    if (++fake.calls > 100) return 0;  // a loop that never gives up
+    if (!fake.failures.empty()) {
+        errno = fake.failures.front();
+        fake.failures.erase(fake.failures.begin());
+        return -1;
+    }
+    size_t take = n < 3 ? n : 3;
+    fake.written.append(static_cast<const char*>(p), take);
+    return static_cast<ssize_t>(take);
+}
+
+TEST(WriteLoop, GoesOnThroughInterruptionsAndShortWritesAndStopsOnErrors) {
+    struct {
+        std::vector<int> failures;
+        bool done;
+        const char* written;
+    } cases[] = {
+        {{}, true, "0123456789"},
+        {{EINTR, EINTR}, true, "0123456789"},
+        {{EAGAIN}, false, ""},
+        {{EIO, EINTR}, false, ""},
+    };
+    for (const auto& c : cases) {
+        fake = fake_descriptor{c.failures, "", 0};
+        EXPECT_EQ(write_fully_with(fake_write, 1, "0123456789", 10), c.done) << c.failures.size();
+        EXPECT_EQ(fake.written, c.written);
+        EXPECT_LE(fake.calls, 6);
+    }
+}
+
+// Typed UTF-8 converted into a buffer of every small size that holds a
+// GBK character: each call fills
+// at most the room offered, exactly as much as offered and no more (the
+// buffer ends where the sanitizers watch), and nothing is lost between the
+// calls.
+TEST(TypedInput, ConvertsIntoAnyRoomWithoutWritingPastIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"张三", "\xD5\xC5\xC8\xFD"},
+        {"a\xFF" "b", "a?b"},
+        {"张\xFF\xFF\xFF", "\xD5\xC5???"},          // bad bytes after a full buffer
+        {"\x80\xBF" "a", "??a"},                       // stray continuation bytes
+        {"\xC0\xAF" "赵", "??\xD5\xD4"},               // an overlong form
+        {"李😀四", "\xC0\xEE?\xCB\xC4"},
+        {"\xE5\xBC" "\n", "?\n"},                      // a character cut by Enter
+    };
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (const auto& [typed, gbk] : cases) {
+        for (size_t cap = 2; cap <= 5; ++cap) {
+            char raw[64];
+            size_t raw_len = typed.size();
+            typed.copy(raw, raw_len);
+            std::string got;
+            for (int calls = 0; raw_len > 0 && calls < 64; ++calls) {
+                std::unique_ptr<char[]> room(new char[cap]);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                size_t n = convert_typed(cd, raw, raw_len, room.get(), cap);
+                ASSERT_LE(n, cap);
+                got.append(room.get(), n);
+                if (n == 0) break;  // an incomplete character waits
+            }
+            EXPECT_EQ(got, gbk) << typed << " into " << cap;
+        }
+    }
+    iconv_close(cd);
+}
+
+// The console hands its output over in whole GBK characters, also when its
+// buffer fills between a lead byte and its trail.
+std::vector<std::string> handed_over;
+void keep_write(void*, const char* bytes, size_t n) { handed_over.emplace_back(bytes, n); }
+size_t no_input(void*, char*, size_t) { return 0; }
+
+TEST(ConsoleOutput, HandsOverWholeCharactersOnly) {
+    for (size_t ascii : {8190u, 8191u, 8192u, 16383u}) {
+        handed_over.clear();
+        console_attach(console_io{no_input, keep_write, nullptr, nullptr, nullptr, nullptr});
+        std::string text = std::string(ascii, 'a') + "\xD5\xC5\xC8\xFD" + "\xA9\xA5";
+        say_bytes(text.data(), text.size());
+        console_flush();
+        std::string all;
+        for (const std::string& piece : handed_over) {
+            size_t i = 0;
+            while (i < piece.size()) {
+                unsigned char c = static_cast<unsigned char>(piece[i]);
+                ASSERT_FALSE(c >= 0x81 && i + 1 == piece.size()) << "a lead byte cut off after " << all.size() + i;
+                i += c >= 0x81 ? 2 : 1;
+            }
+            all += piece;
+        }
+        EXPECT_EQ(all, text);
+    }
+}
+
+}  // namespace

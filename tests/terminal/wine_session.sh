@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# engineers.exe at a Windows console: run under Wine inside tmux, Wine's
+# console host draws the program's console on the terminal, so that
+# WriteConsoleW, ReadConsoleW, the console's colours and its clearing run
+# for real.  Adds an engineer with a Chinese name typed in UTF-8, saves,
+# quits; checks the Chinese menu with its frame closed, the colours, the
+# clears, the name saved as GBK, the attributes put back and the exit status.
+#
+# Usage: wine_session.sh PATH/TO/engineers.exe
+# Runs in the caller's WINEPREFIX (.ci/windows.sh makes one).  Exits 77
+# (skipped) where Wine, tmux or the C.UTF-8 locale is missing, 1 on any
+# mismatch, printing the screen as captured.
+set -u
+
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: $0 PATH/TO/engineers.exe" >&2
+    exit 2
+fi
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+
+# The 64-bit loader itself: `wine` may first complain about a missing
+# 32-bit Wine, on the very terminal the program draws on.
+wine=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || command -v wine)
+if [ -z "$wine" ]; then
+    echo "SKIP: Wine is not installed (.ci/windows.sh installs it)"
+    exit 77
+fi
+
+. "$(dirname "$0")/tmux_helpers.sh"
+patience=90  # Wine starts slowly on a busy machine
+
+tm start-server \; set-option -g remain-on-exit on \; \
+    new-session -d -s "$session" -x 120 -y 50 -c "$work/run" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all sh -c '"$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
+    { echo "FAIL: tmux could not start a session"; exit 1; }
+
+# The menu, readable, its frame closed: the console's code page is not 936,
+# so the program gives the pieces Wine draws in one column a second one.
+wait_for "请输入您的选择："
+hline=$(printf '━%.0s' $(seq 49))
+expect_on_screen "        ┏${hline}┓"
+expect_on_screen "        ┃$(printf '%49s' '')┃"
+expect_on_screen "        ┃         § §  软件测试工程师管理系统 § §         ┃"
+expect_on_screen "          ┃        ↗ 1.输入软件测试工程师资料           ┃"
+expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提示保存)   ┃"
+# Wine's console draws a black background as the terminal's own.
+expect_colours "请输入您的选择：" "92 default"
+expect_colours "软件测试工程师管理系统" "92 default"
+
+# Adding an engineer; the choice's echo starts the cleared screen.
+type_line 1
+wait_for "编号:"
+expect_top_line "您的选择是：1"
+expect_not_on_screen "软件测试工程师管理系统"
+type_line 7
+for answer in "姓名：/张三" "籍贯：/北京" "地址：/长安街" "电话：/13800000000" \
+              "出生年月:/1990 5 6" "基本工资:/5000" "月有效工作日天数:/22" "工作年限:/3"; do
+    wait_for "${answer%%/*}"
+    type_line "${answer#*/}"
+done
+wait_for "请输入您的选择："
+expect_on_screen "姓名：张三"
+expect_colours "姓名：张三" "92 default"
+
+# Saving: the name reaches the data file as GBK, and the screen was
+# cleared for the choice.
+type_line 6
+wait_for "信息保存成功！"
+expect_top_line "您的选择是：6"
+expect_not_on_screen "请输入第1位软件测试工程师资料信息："
+data=$work/run/engineer.txt
+[ -f "$data" ] || fail "no engineer.txt after saving"
+size=$(wc -c <"$data")
+[ "$size" -eq 160 ] || fail "engineer.txt holds $size bytes, not one 160-byte record"
+name=$(od -An -tx1 -j 32 -N 5 "$data" | tr -s ' ' | sed 's/^ //; s/ $//')
+[ "$name" = "d5 c5 c8 fd 00" ] || fail "the name in engineer.txt is '$name', not 张三 in GBK (d5 c5 c8 fd 00)"
+
+# Quitting: the shell's next line is in the terminal's own colours.
+type_line 0
+wait_for "AFTER"
+expect_on_screen "工程师信息已保存，正常结束！"
+expect_on_screen "AFTER 0"
+expect_colours "AFTER" "default default"
+
+echo "PASS: Wine console session (menu, name, clears, colours, reset, GBK data file)"
