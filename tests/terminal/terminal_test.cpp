@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../dialogue.h"
+#include "dialogue.h"
 #include "program_session.h"
 
 namespace fs = std::filesystem;
