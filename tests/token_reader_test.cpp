@@ -280,6 +280,19 @@ TEST(TokenReaderOutput, EverythingPrintedIsFlushedBeforeAReadWaits) {
     EXPECT_EQ(console.out_at_read, "prompt:");
 }
 
+TEST(TokenReaderOutput, MoreThanTheOutputBufferArrivesWholeAndInOrder) {
+    buffer_console console;
+    console.attach("");
+    std::string printed;
+    for (int k = 0; k < 30; ++k) {
+        std::string piece(1000, static_cast<char>('a' + k % 26));
+        say_bytes(piece.data(), piece.size());
+        printed += piece;
+    }
+    console_flush();
+    EXPECT_EQ(console.out, printed);
+}
+
 TEST(TokenReaderOutput, LongTokensAcrossTheReadBuffer) {
     // A number whose digits run past any fixed read-ahead window.
     std::string digits = "0." + std::string(10000, '0') + "1e10001";
