@@ -104,7 +104,7 @@ struct salary_case {
     const char* benefit;    // typed
     const char* insurance;  // typed
     const char* stored;     // the stored salary as "%f" prints it
-    double exact;           // the stored salary, worked out by hand
+    double exact;           // the stored salary, worked out apart from the program
 };
 
 void PrintTo(const salary_case& c, std::ostream* os) { *os << c.what; }
