@@ -14,6 +14,7 @@
 
 #include "buffer_console.h"
 #include "gbk.h"
+#include "records.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
 
@@ -358,7 +359,7 @@ TEST_F(RosterUnit, ClearZeroesTheNumbersAndLeavesTheTexts) {
 }
 
 // The answers of the field dialogue: four words, a date, wage, days, years.
-const char new_fields[] = "Li\nXi\nRd\nT1\n1990 5 3\n800\n22\n5\n";
+const std::string new_fields = typed_fields(person{0, "Li", "Xi", "Rd", "T1", 1990, 5, 3, "800", "800.000000", 22, 5});
 
 TEST_F(RosterUnit, AddingIntoAUsedSlotKeepsWhatTheDialogueDoesNotAsk) {
     fill_record(engineers[0], 9, "Ouyang-Long");
