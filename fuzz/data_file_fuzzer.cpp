@@ -129,6 +129,7 @@ void run_operation(void (*operation)(), const std::string& typed, const std::str
     }
     FUZZ_CHECK(c.out == expected);
     FUZZ_CHECK(c.err.empty());
+    FUZZ_CHECK(c.empty_writes == 0);
 }
 
 void check_saved(const std::vector<engineer>& roster) {

@@ -72,7 +72,8 @@ void check_report_file() {
 }
 
 void check_console(const buffer_console& c, int status, size_t typed_len) {
-    FUZZ_CHECK(c.colors == 1);
+    FUZZ_CHECK(c.color_sets == 1);
+    FUZZ_CHECK(c.empty_writes == 0);  // the console hands over nothing empty
     // Every byte printed comes from a text or from a field up to its NUL.
     FUZZ_CHECK(!c.out_had_nul);
     // The menu and one listing of ten full records take well under 16 KiB,

@@ -57,39 +57,6 @@ void make_paths_absolute(int* argc, char*** argv, const std::string& cwd) {
     *argv = kept_argv.data();
 }
 
-size_t read_buffer(void* ctx, char* buf, size_t cap) {
-    auto& c = *static_cast<buffer_console*>(ctx);
-    size_t left = c.input_len - c.input_pos;
-    if (left == 0 || cap == 0) return 0;
-    // xorshift32: a chunk of 1 to 8 bytes, now and then all that fits.
-    uint32_t s = c.chunk_seed;
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    c.chunk_seed = s;
-    size_t want = (s & 15) == 0 ? cap : 1 + (s >> 4) % 8;
-    size_t n = want < left ? want : left;
-    if (n > cap) n = cap;
-    std::memcpy(buf, c.input + c.input_pos, n);
-    c.input_pos += n;
-    return n;
-}
-
-void write_stdout(void* ctx, const char* bytes, size_t n) {
-    auto& c = *static_cast<buffer_console*>(ctx);
-    FUZZ_CHECK(n > 0);  // the console hands over nothing empty
-    c.out_bytes += n;
-    if (std::memchr(bytes, '\0', n) != nullptr) c.out_had_nul = true;
-    if (c.keep) c.out.append(bytes, n);
-}
-
-void write_stderr(void* ctx, const char* bytes, size_t n) {
-    static_cast<buffer_console*>(ctx)->err.append(bytes, n);
-}
-
-void count_clear(void* ctx) { ++static_cast<buffer_console*>(ctx)->clears; }
-void count_colors(void* ctx) { ++static_cast<buffer_console*>(ctx)->colors; }
-
 }  // namespace
 
 void fuzz_fail(const char* what, const char* file, int line) {
@@ -169,17 +136,5 @@ void remove_file(const char* name) {
 }
 
 void attach_buffer_console(buffer_console& c, const uint8_t* input, size_t n, bool keep) {
-    c = buffer_console{};
-    c.input = input;
-    c.input_len = n;
-    c.keep = keep;
-    c.chunk_seed = 0x9E3779B9u ^ static_cast<uint32_t>(n);
-    console_io io{};
-    io.read = read_buffer;
-    io.write = write_stdout;
-    io.error = write_stderr;
-    io.clear = count_clear;
-    io.colors = count_colors;
-    io.ctx = &c;
-    console_attach(io);
+    c.attach_irregular(input, n, 0x9E3779B9u ^ static_cast<uint32_t>(n), keep);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 // What both fuzz targets share: a private working directory, whole-file
-// reads and writes, and a console that plays a byte buffer as the typed
-// input and keeps or counts what the program prints.
+// reads and writes, and the byte-buffer console of the tests.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "app/console.h"
+#include "buffer_console.h"
 
 // Reports a broken invariant and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fuzz_fail(const char* what, const char* file, int line);
@@ -42,24 +42,8 @@ bool read_whole_file(const char* name, std::string& out);
 
 void remove_file(const char* name);
 
-// A console over a byte buffer.  Reads hand the bytes out in small chunks
-// of irregular size, so that every token may arrive split; `keep` chooses
-// whether standard output is kept whole or only counted and scanned.
-struct buffer_console {
-    const uint8_t* input = nullptr;
-    size_t input_len = 0;
-    size_t input_pos = 0;
-    uint32_t chunk_seed = 1;
-    bool keep = true;
-    std::string out;        // standard output, when kept
-    size_t out_bytes = 0;   // all bytes of standard output
-    bool out_had_nul = false;
-    std::string err;        // standard error, always kept
-    int clears = 0;
-    int colors = 0;
-};
-
-// Resets `c` to read `input` and attaches it as the program's console.
+// The fuzzers play their input through the tests' `buffer_console`, in
+// pieces of irregular size so that every token may arrive split.
 void attach_buffer_console(buffer_console& c, const uint8_t* input, size_t n, bool keep);
 
 inline void attach_buffer_console(buffer_console& c, const std::string& input, bool keep) {

@@ -13,74 +13,23 @@
 #include <limits>
 
 #include "dialogue.h"
+#include "ending.h"
+#include "records.h"
 
 namespace {
 
-// Where each field sits in a 160-byte record of the data file.
-constexpr size_t at_id = 0, at_basic_wage = 4, at_work_days = 8, at_work_years = 12, at_gap = 20,
-                 at_salary = 24, at_name = 32, at_native_place = 52, at_address = 72, at_phone = 122,
-                 at_birth_year = 144, at_birth_month = 148, at_birth_day = 152, at_end_gap = 156,
-                 record_size = 160;
-
-void put_u32(std::string& r, size_t at, uint32_t u) {
-    for (size_t k = 0; k < 4; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
-}
-void put_u64(std::string& r, size_t at, uint64_t u) {
-    for (size_t k = 0; k < 8; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
-}
-void put_i32(std::string& r, size_t at, int32_t v) { put_u32(r, at, static_cast<uint32_t>(v)); }
-void put_f32(std::string& r, size_t at, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    put_u32(r, at, u);
-}
-void put_text(std::string& r, size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); }
-
-// An engineer as the add dialogue is given it.
-struct typed_engineer {
-    int32_t id;
-    std::string name, native_place, address, phone;
-    int32_t birth_year, birth_month, birth_day;
-    int32_t basic_wage;  // typed as a whole number
-    int32_t work_days, work_years;
-};
-
-std::string add(const typed_engineer& e) {
-    return "1\n" + std::to_string(e.id) + "\n" + e.name + "\n" + e.native_place + "\n" + e.address + "\n" +
-           e.phone + "\n" + std::to_string(e.birth_year) + " " + std::to_string(e.birth_month) + " " +
-           std::to_string(e.birth_day) + "\n" + std::to_string(e.basic_wage) + "\n" +
-           std::to_string(e.work_days) + "\n" + std::to_string(e.work_years) + "\n";
-}
-
-// The record that adding `e` into a never used slot leaves there.
-std::string image_of(const typed_engineer& e) {
-    std::string r(record_size, '\0');
-    put_i32(r, at_id, e.id);
-    put_f32(r, at_basic_wage, static_cast<float>(e.basic_wage));
-    put_i32(r, at_work_days, e.work_days);
-    put_i32(r, at_work_years, e.work_years);
-    put_text(r, at_name, e.name);
-    put_text(r, at_native_place, e.native_place);
-    put_text(r, at_address, e.address);
-    put_text(r, at_phone, e.phone);
-    put_i32(r, at_birth_year, e.birth_year);
-    put_i32(r, at_birth_month, e.birth_month);
-    put_i32(r, at_birth_day, e.birth_day);
-    return r;
-}
-
-const typed_engineer zhang{7, gbk("张三"), gbk("湖北"), "wuhan-road-1", "13800000000", 1980, 1, 2, 300, 22, 5};
-const typed_engineer li{12, gbk("李四"), gbk("广东"), "guangzhou-2", "13911112222", 1990, 12, 31, 4500, 20, 3};
-const typed_engineer wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, 1234, 26, 10};
+const person zhang{7, "张三", "湖北", "wuhan-road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+const person li{12, "李四", "广东", "guangzhou-2", "13911112222", 1990, 12, 31, "4500", "4500.000000", 20, 3};
+const person wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, "1234", "1234.000000", 26, 10};
 
 // A record as another program might have left it: noise everywhere, a short
 // name ended by a NUL with noise after it, and line-end and end-of-file
 // bytes in the two gaps, which a text-mode write or read would change.
 std::string crafted_record(uint32_t k) {
-    std::string r = noise(record_size, k + 1);
-    put_text(r, at_name, "n" + std::to_string(k) + std::string(1, '\0'));
-    put_text(r, at_gap, "\r\n\x1a\n");
-    put_text(r, at_end_gap, std::string("\n\0\r\x1a", 4));
+    std::string r = noise(record::size, k + 1);
+    put_bytes(r, record::name, "n" + std::to_string(k) + std::string(1, '\0'));
+    put_bytes(r, record::gap_after_amount, "\r\n\x1a\n");
+    put_bytes(r, record::gap_at_end, std::string("\n\0\r\x1a", 4));
     return r;
 }
 
@@ -96,10 +45,6 @@ size_t count_of(const std::string& hay, const std::string& needle) {
     return n;
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // What one menu choice puts on the screen, from the prompt it answered to
 // the prompt after it.
 std::string screen(int choice, const std::string& shown) {
@@ -110,31 +55,6 @@ std::string screen(int choice, const std::string& shown) {
 // separator line.
 size_t listed(const std::string& out) {
     return count_of(out, "----------------------------------------------------------\n" + gbk("第"));
-}
-
-enum class ending { empty, saved, warned };
-
-// Choice 0 was the last thing typed; how the run ended.
-void expect_ending(const run_result& r, ending how) {
-    switch (how) {
-        case ending::empty:
-            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("正常结束！\n")));
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.status, 0);
-            break;
-        case ending::saved:
-            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("工程师信息已保存，正常结束！\n")));
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.status, 0);
-            break;
-        case ending::warned:
-            EXPECT_TRUE(ends_with(r.out, gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n") + menu_gbk() +
-                                             prompt_gbk()))
-                << "no warning about unsaved records";
-            EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
-            EXPECT_EQ(r.status, 1);
-            break;
-    }
 }
 
 std::vector<std::string> sorted_names(const scratch_dir& dir) {
@@ -163,13 +83,13 @@ std::string printed(double v) {
 
 TEST(DataFileLayout, SaveWritesEachRecordImageInRosterOrder) {
     scratch_dir dir;
-    run_result r = run_program(dir, add(zhang) + add(li) + add(wang) + "6\n0\n");
+    run_result r = run_program(dir, typed_add(zhang) + typed_add(li) + typed_add(wang) + "6\n0\n");
     std::string file = dir.read("engineer.txt");
     ASSERT_EQ(file.size(), 480u);
     EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8)) << "id 7, basic wage 300.0";
-    EXPECT_EQ(file.substr(0, 160), image_of(zhang));
-    EXPECT_EQ(file.substr(160, 160), image_of(li));
-    EXPECT_EQ(file.substr(320, 160), image_of(wang));
+    EXPECT_EQ(file.substr(0, 160), image(zhang));
+    EXPECT_EQ(file.substr(160, 160), image(li));
+    EXPECT_EQ(file.substr(320, 160), image(wang));
     EXPECT_NE(r.out.find(screen(6, gbk("信息保存成功！\n"))), std::string::npos);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"}) << "a temporary file was left";
     expect_ending(r, ending::saved);
@@ -199,7 +119,7 @@ TEST_P(DataFileLoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
         EXPECT_NE(r.out.find(gbk("姓名：") + "n" + std::to_string(k) + "\n"), std::string::npos)
             << "record " << k << ": bytes after the NUL were shown";
     }
-    EXPECT_EQ(dir.read("engineer.txt"), c.file.substr(0, c.records * record_size));
+    EXPECT_EQ(dir.read("engineer.txt"), c.file.substr(0, c.records * record::size));
     EXPECT_NE(r.out.find(screen(6, gbk("信息保存成功！\n"))), std::string::npos);
     expect_ending(r, c.records == 0 ? ending::empty : ending::saved);
 }
@@ -218,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataFileLoad, MissingFileChangesNothing) {
     scratch_dir dir;
-    run_result r = run_program(dir, add(zhang) + "11\n8\n0\n");
+    run_result r = run_program(dir, typed_add(zhang) + "11\n8\n0\n");
     EXPECT_NE(r.out.find(screen(11, gbk("文件打不开！\n"))), std::string::npos);
     EXPECT_EQ(listed(r.out), 1u);
     EXPECT_NE(r.out.find(gbk("姓名：张三\n")), std::string::npos);
@@ -229,7 +149,7 @@ TEST(DataFileLoad, MissingFileChangesNothing) {
 TEST(DataFileLoad, EmptyFileEmptiesTheRosterAndTheProgramMayEnd) {
     scratch_dir dir;
     dir.write("engineer.txt", "");
-    run_result r = run_program(dir, add(zhang) + "11\n0\n");
+    run_result r = run_program(dir, typed_add(zhang) + "11\n0\n");
     EXPECT_TRUE(ends_with(r.out, prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk("正常结束！\n")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("engineer.txt"), "");
@@ -240,7 +160,7 @@ TEST(DataFileLoad, FifoIsNotWaitedOn) {
     if (under_launcher()) GTEST_SKIP() << "no named pipes for the emulated program";
     scratch_dir dir;
     ASSERT_EQ(mkfifo(dir.file("engineer.txt").c_str(), 0644), 0);
-    run_result r = run_program(dir, add(zhang) + "11\n8\n0\n");
+    run_result r = run_program(dir, typed_add(zhang) + "11\n8\n0\n");
     EXPECT_NE(r.out.find(screen(11, gbk("文件打不开！\n"))), std::string::npos);
     EXPECT_EQ(listed(r.out), 1u);
     expect_ending(r, ending::warned);
@@ -251,13 +171,13 @@ TEST(DataFileLoad, FifoIsNotWaitedOn) {
 // the field's end.
 TEST(DataFileLoad, TextWithoutNulShowsItsWholeWidthAndNoMore) {
     scratch_dir dir;
-    std::string rec(record_size, '\0');
-    put_i32(rec, at_id, 5);
-    put_text(rec, at_name, std::string(20, 'A'));
-    put_text(rec, at_native_place, std::string(20, 'B'));
-    put_text(rec, at_address, std::string(50, 'C'));
-    put_text(rec, at_phone, std::string(22, 'D'));
-    put_text(rec, at_birth_year, "EEEEFFFFGGGGHHHH");  // the dates and the gap after them
+    std::string rec(record::size, '\0');
+    put_i32(rec, record::id, 5);
+    put_bytes(rec, record::name, std::string(20, 'A'));
+    put_bytes(rec, record::native_place, std::string(20, 'B'));
+    put_bytes(rec, record::address, std::string(50, 'C'));
+    put_bytes(rec, record::phone, std::string(22, 'D'));
+    put_bytes(rec, record::birth_year, "EEEEFFFFGGGGHHHH");  // the dates and the gap after them
     dir.write("engineer.txt", rec);
     run_result r = run_program(dir, "11\n8\n10\n6\n0\n");
     std::string block = gbk("----------------------------------------------------------\n"
@@ -278,7 +198,7 @@ TEST(DataFileLoad, TextWithoutNulShowsItsWholeWidthAndNoMore) {
 // and a save after sorting writes the same ten records back.
 TEST(DataFileLoad, ArbitraryBytesAreShownSortedAndSavedWithoutHarm) {
     scratch_dir dir;
-    std::string file = noise(10 * record_size, 4242);
+    std::string file = noise(10 * record::size, 4242);
     dir.write("engineer.txt", file);
     run_result r = run_program(dir, "11\n8\n10\n3\n1\n12345\n3\n2\nsomeone\n7\n1\n7\n2\n7\n3\n8\n6\n0\n");
     EXPECT_EQ(listed(r.out), 20u);
@@ -287,8 +207,8 @@ TEST(DataFileLoad, ArbitraryBytesAreShownSortedAndSavedWithoutHarm) {
     ASSERT_EQ(saved.size(), file.size());
     std::vector<std::string> before, after;
     for (size_t k = 0; k < 10; ++k) {
-        before.push_back(file.substr(k * record_size, record_size));
-        after.push_back(saved.substr(k * record_size, record_size));
+        before.push_back(file.substr(k * record::size, record::size));
+        after.push_back(saved.substr(k * record::size, record::size));
     }
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
@@ -314,10 +234,10 @@ class DataFileLoadedReals : public ::testing::TestWithParam<real_case> {};
 TEST_P(DataFileLoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
     const real_case& c = GetParam();
     scratch_dir dir;
-    std::string rec(record_size, '\0');
-    put_i32(rec, at_id, 1);
-    put_u32(rec, at_basic_wage, c.basic_wage);
-    put_u64(rec, at_salary, c.salary);
+    std::string rec(record::size, '\0');
+    put_i32(rec, record::id, 1);
+    put_u32(rec, record::basic_wage, c.basic_wage);
+    put_u64(rec, record::salary, c.salary);
     dir.write("engineer.txt", rec);
     run_result r = run_program(dir, "11\n8\n10\n0\n");
     EXPECT_NE(r.out.find(gbk("\n基本工资:") + c.wage_shown + "\n"), std::string::npos) << r.out;
@@ -380,7 +300,7 @@ TEST_P(FileFailedWrite, DirectoryInTheWay) {
     scratch_dir dir;
     ASSERT_EQ(mkdir(dir.file(w.target).c_str(), 0755), 0);
     dir.write(w.target + "/kept", "old bytes");
-    run_result r = run_program(dir, add(zhang) + w.typed + "0\n");
+    run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n");
     expect_nothing_lost(dir, r, w.cannot_open, {w.target});
     EXPECT_EQ(dir.read(w.target + "/kept"), "old bytes");
 }
@@ -394,7 +314,7 @@ TEST_P(FileFailedWrite, FileSizeLimitStopsTheWritePartWay) {
     dir.write(w.target, old);
     run_options limited;
     limited.file_size_limit = 100;
-    run_result r = run_program(dir, add(zhang) + w.typed + "0\n", limited);
+    run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n", limited);
     expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target});
     EXPECT_EQ(dir.read(w.target), old);
 }
@@ -404,7 +324,7 @@ TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
     const failing_write& w = GetParam();
     scratch_dir dir;
     session s(dir);
-    s.send(add(zhang));
+    s.send(typed_add(zhang));
     ASSERT_TRUE(s.wait_for(prompt_gbk(), 2));
     ASSERT_EQ(rmdir(dir.path.c_str()), 0);
     s.send(std::string(w.typed) + "0\n");
@@ -423,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FileFailedWrite, ::testing::Values(save_write, r
 TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
     scratch_dir dir;
     session s(dir);
-    s.send(add(zhang) + "6\n");
+    s.send(typed_add(zhang) + "6\n");
     ASSERT_TRUE(s.wait_for(gbk("信息保存成功！\n")));
     ASSERT_EQ(unlink(dir.file("engineer.txt").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("engineer.txt").c_str(), 0755), 0);
@@ -459,8 +379,8 @@ TEST_P(FileKeptMode, ReplacedFilesKeepTheirMode) {
         dir.write(name, "old");
         ASSERT_EQ(chmod(dir.file(name).c_str(), GetParam().bits), 0);
     }
-    run_result r = run_program(dir, add(zhang) + "6\n10\n0\n");
-    EXPECT_EQ(dir.read("engineer.txt"), image_of(zhang)) << "the save did not happen";
+    run_result r = run_program(dir, typed_add(zhang) + "6\n10\n0\n");
+    EXPECT_EQ(dir.read("engineer.txt"), image(zhang)) << "the save did not happen";
     EXPECT_NE(dir.read("report.txt"), "old") << "the report was not written";
     EXPECT_EQ(mode_of(dir.file("engineer.txt")), GetParam().bits);
     EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam().bits);
@@ -486,7 +406,7 @@ TEST_P(FileNewMode, NewFilesGetWhatThePlainCreateGives) {
     run_result r;
     {
         umask_for_a_run set(mask);
-        r = run_program(dir, add(zhang) + "6\n10\n0\n");
+        r = run_program(dir, typed_add(zhang) + "6\n10\n0\n");
     }
     EXPECT_EQ(mode_of(dir.file("engineer.txt")), 0666 & ~mask);
     EXPECT_EQ(mode_of(dir.file("report.txt")), 0666 & ~mask);
@@ -522,7 +442,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // / 100) x 0.9 - 30 = 447.
 TEST(ReportFile, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
     scratch_dir dir;
-    run_result r = run_program(dir, add(zhang) + add(li) + "5\n1\n200\n30\n10\n0\n");
+    run_result r = run_program(dir, typed_add(zhang) + typed_add(li) + "5\n1\n200\n30\n10\n0\n");
     std::string text = dir.read_text("report.txt");
     EXPECT_EQ(text, gbk("测试工程师统计报表：\n") +
                         report_block("7", "\xD5\xC5\xC8\xFD", "\xBA\xFE\xB1\xB1", "22", "447.000000") +
@@ -543,7 +463,7 @@ TEST(ReportFile, WrittenTwiceLeavesOneReport) {
     scratch_dir dir;
     dir.write("report.txt", std::string(5000, 'x'));
     session s(dir);
-    s.send(add(zhang) + "10\n");
+    s.send(typed_add(zhang) + "10\n");
     ASSERT_TRUE(s.wait_for(gbk("报表生成成功！\n")));
     std::string first = dir.read_text("report.txt");
     s.send("10\n");
@@ -559,7 +479,7 @@ TEST(ReportFile, WrittenTwiceLeavesOneReport) {
 }
 
 // ---------------------------------------------------------------------------
-// The exit rule around saves and loads.
+// Saving the empty roster.
 
 TEST(DataFileSaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
     for (const std::string& old : {std::string(), crafted_records(3)}) {
@@ -572,37 +492,5 @@ TEST(DataFileSaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
     }
 }
-
-struct exit_case {
-    const char* name;
-    bool has_file;
-    std::string file;   // "engineer.txt" before the run
-    std::string typed;  // before the final 0
-    ending how;
-};
-
-void PrintTo(const exit_case& c, std::ostream* os) { *os << c.name; }
-
-class FileExitRule : public ::testing::TestWithParam<exit_case> {};
-
-TEST_P(FileExitRule, EndsOrWarnsByTheLastSaveAndEdit) {
-    const exit_case& c = GetParam();
-    scratch_dir dir;
-    if (c.has_file) dir.write("engineer.txt", c.file);
-    run_result r = run_program(dir, c.typed + "0\n");
-    expect_ending(r, c.how);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, FileExitRule,
-    ::testing::Values(
-        exit_case{"LoadedAtStart", true, image_of(li), "11\n", ending::warned},
-        exit_case{"LoadedAfterAnEdit", true, image_of(li) + image_of(wang), add(zhang) + "11\n", ending::warned},
-        exit_case{"SavedThenSorted", false, "", add(zhang) + add(li) + "6\n7\n2\n", ending::saved},
-        exit_case{"SavedThenSalary", false, "", add(zhang) + "6\n5\n1\n200\n30\n", ending::saved},
-        exit_case{"SavedThenLoaded", false, "", add(zhang) + "6\n11\n", ending::saved},
-        exit_case{"SavedThenReport", false, "", add(zhang) + "6\n10\n", ending::saved},
-        exit_case{"EmptyFileLoadedAfterAnEdit", true, "", add(zhang) + "11\n", ending::empty}),
-    [](const ::testing::TestParamInfo<exit_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

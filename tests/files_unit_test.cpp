@@ -19,6 +19,7 @@
 #include "dialogue.h"
 #include "files/files.h"
 #include "gbk.h"
+#include "records.h"
 #include "roster/engineer.h"
 
 namespace {
@@ -65,10 +66,6 @@ protected:
     std::string home;
 };
 
-void put_le(std::string& r, size_t at, uint64_t u, size_t width) {
-    for (size_t k = 0; k < width; ++k) r[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
-}
-
 // ---------------------------------------------------------------------------
 // The record's bytes.
 
@@ -95,22 +92,22 @@ TEST_F(DataFileRecordLayout, EveryFieldLandsAtItsOffsetLittleEndian) {
 
     save_engineers();
 
-    std::string want(160, '\0');
-    put_le(want, 0, 7, 4);
-    put_le(want, 4, 0x43960000u, 4);  // 300.0
-    put_le(want, 8, 22, 4);
-    put_le(want, 12, static_cast<uint32_t>(-5), 4);
-    put_le(want, 16, 0x3FC00000u, 4);  // 1.5
-    put_le(want, 20, 0x44332211u, 4);
-    put_le(want, 24, 0x407BF00000000000u, 8);  // 447.0
-    want.replace(32, 9, std::string("zhang\0old", 9));
-    want.replace(52, 5, "hubei");
-    want.replace(72, 4, "road");
-    want.replace(122, 3, "138");
-    put_le(want, 144, 1980, 4);
-    put_le(want, 148, 2, 4);
-    put_le(want, 152, 29, 4);
-    put_le(want, 156, 0x88776655u, 4);
+    std::string want(record::size, '\0');
+    put_i32(want, record::id, 7);
+    put_u32(want, record::basic_wage, 0x43960000u);  // 300.0
+    put_i32(want, record::work_days, 22);
+    put_i32(want, record::work_years, -5);
+    put_u32(want, record::reserved_amount, 0x3FC00000u);  // 1.5
+    put_u32(want, record::gap_after_amount, 0x44332211u);
+    put_u64(want, record::salary, 0x407BF00000000000u);  // 447.0
+    put_bytes(want, record::name, std::string("zhang\0old", 9));
+    put_bytes(want, record::native_place, "hubei");
+    put_bytes(want, record::address, "road");
+    put_bytes(want, record::phone, "138");
+    put_i32(want, record::birth_year, 1980);
+    put_i32(want, record::birth_month, 2);
+    put_i32(want, record::birth_day, 29);
+    put_u32(want, record::gap_at_end, 0x88776655u);
     std::string file = read("engineer.txt");
     EXPECT_EQ(file, want);
     EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8));
@@ -129,7 +126,7 @@ TEST_P(DataFileRoundTrip, SaveThenLoadGivesBackEverySlotByte) {
     fill_slots(saved_roster);
     engineer_count = count;
     save_engineers();
-    EXPECT_EQ(read("engineer.txt"), saved_roster.substr(0, 160 * static_cast<size_t>(count)));
+    EXPECT_EQ(read("engineer.txt"), saved_roster.substr(0, record::size * static_cast<size_t>(count)));
 
     std::string scribbled = noise(sizeof engineers, 12);
     fill_slots(scribbled);
@@ -137,8 +134,8 @@ TEST_P(DataFileRoundTrip, SaveThenLoadGivesBackEverySlotByte) {
     saved_flag = 0;
     load_engineers();
     EXPECT_EQ(engineer_count, count);
-    EXPECT_EQ(slots(0, count), saved_roster.substr(0, 160 * static_cast<size_t>(count)));
-    EXPECT_EQ(slots(count, MAX_ENGINEERS), scribbled.substr(160 * static_cast<size_t>(count)))
+    EXPECT_EQ(slots(0, count), saved_roster.substr(0, record::size * static_cast<size_t>(count)));
+    EXPECT_EQ(slots(count, MAX_ENGINEERS), scribbled.substr(record::size * static_cast<size_t>(count)))
         << "a load changed a slot past its records";
     EXPECT_EQ(saved_flag, 0) << "a load set the saved flag";
     EXPECT_EQ(printed(), gbk("信息保存成功！\n"));
@@ -167,7 +164,7 @@ TEST_P(DataFileLoadSize, WholeRecordsOnlyAndNothingSaid) {
     engineer_count = 5;
     saved_flag = 1;
     load_engineers();
-    size_t whole = 160 * static_cast<size_t>(c.records);
+    size_t whole = record::size * static_cast<size_t>(c.records);
     EXPECT_EQ(engineer_count, c.records);
     EXPECT_EQ(slots(0, c.records), file.substr(0, whole));
     EXPECT_EQ(slots(c.records, MAX_ENGINEERS), before.substr(whole));

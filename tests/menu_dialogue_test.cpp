@@ -1,9 +1,12 @@
 // The menu loop through the real program: the menu, the choice echo, the
-// out-of-range message, the exit rule and the end of input.
+// out-of-range message, the exit rule after every kind of operation, and
+// the end of input.
 
 #include <gtest/gtest.h>
 
 #include "dialogue.h"
+#include "ending.h"
+#include "records.h"
 
 namespace {
 
@@ -118,5 +121,77 @@ TEST(EndOfInput, AfterASaveEndsWithoutAWord) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("engineer.txt").size(), 160u);
 }
+
+// ---------------------------------------------------------------------------
+// The exit rule: only adding, deleting, modifying and clearing reset the
+// saved flag; a save that could write sets it; an empty roster may always
+// end.
+
+const person first{7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
+const person second{3, "李四", "上海", "浦东新区", "021-5555", 1975, 12, 31, "123.45", "123.449997", 21, 7};
+const person third{1999, "Wang", "广州", "天河路", "020-8888", 2000, 2, 29, "800", "800.000000", 20, 10};
+
+struct exit_case {
+    const char* name;
+    bool has_file;
+    std::string file;   // "engineer.txt" at the start
+    std::string typed;  // before the final 0
+    ending how;
+    // When not empty: once `typed` has been answered, "engineer.txt" is
+    // replaced by this, as by another program, and `typed_later` follows.
+    std::string file_later = "";
+    std::string typed_later = "";
+};
+
+void PrintTo(const exit_case& c, std::ostream* os) { *os << c.name; }
+
+class ExitRule : public ::testing::TestWithParam<exit_case> {};
+
+TEST_P(ExitRule, EndsOrWarnsByTheLastSaveAndEdit) {
+    const exit_case& c = GetParam();
+    scratch_dir dir;
+    if (c.has_file) dir.write("engineer.txt", c.file);
+    session s(dir);
+    s.send(c.typed);
+    if (!c.file_later.empty()) {
+        ASSERT_TRUE(s.wait_for(prompt_gbk(), 2));
+        dir.write("engineer.txt", c.file_later);
+        s.send(c.typed_later);
+    }
+    s.send("0\n");
+    expect_ending(s.finish(), c.how);
+}
+
+const std::string two_saved = typed_add(first) + typed_add(second) + "6\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ExitRule,
+    ::testing::Values(
+        exit_case{"SavedThenSorted", false, "", two_saved + "7\n2\n", ending::saved},
+        exit_case{"SavedThenSalary", false, "", two_saved + "5\n1\n200\n30\n", ending::saved},
+        exit_case{"SavedThenListed", false, "", two_saved + "8\n", ending::saved},
+        exit_case{"SavedThenQueriedByNumber", false, "", two_saved + "3\n1\n7\n", ending::saved},
+        exit_case{"SavedThenQueriedByName", false, "", two_saved + "3\n2\nnobody\n", ending::saved},
+        exit_case{"SavedThenReport", false, "", two_saved + "10\n", ending::saved},
+        exit_case{"SavedThenLoaded", false, "", two_saved + "11\n", ending::saved},
+        exit_case{"SavedThenAdded", false, "", two_saved + typed_add(third), ending::warned},
+        exit_case{"SavedThenDeleted", false, "", two_saved + "2\n1\n", ending::warned},
+        exit_case{"SavedThenModified", false, "", two_saved + "4\n1\n" + typed_fields(third), ending::warned},
+        // The load brings the records back without touching the flag that
+        // the clear reset.
+        exit_case{"SavedThenClearedAndLoaded", false, "", two_saved + "9\n11\n", ending::warned},
+        exit_case{"LoadedAtStart", true, image(second), "11\n", ending::warned},
+        exit_case{"LoadedAfterAnEdit", true, image(second) + image(third), typed_add(first) + "11\n", ending::warned},
+        exit_case{"EmptyFileLoadedAfterAnEdit", true, "", typed_add(first) + "11\n", ending::empty},
+        // Cleared or deleted down to nothing, the roster may end unsaved.
+        exit_case{"LoadedRefusedThenCleared", true, image(first), "11\n0\n9\n", ending::empty},
+        exit_case{"OnlyRecordDeleted", false, "", typed_add(first) + "2\n1\n", ending::empty},
+        // A save of the empty roster sets the flag; an operation that finds
+        // no record leaves it set, which the records loaded later show.
+        exit_case{"EmptySavedThenDeleteRefused", false, "", "6\n", ending::saved, image(first), "2\n11\n"},
+        exit_case{"EmptySavedThenModifyRefused", false, "", "6\n", ending::saved, image(first), "4\n11\n"},
+        exit_case{"EmptySavedThenSalaryRefused", false, "", "6\n", ending::saved, image(first), "5\n11\n"},
+        exit_case{"EmptySavedThenClearRefused", false, "", "6\n", ending::saved, image(first), "9\n11\n"}),
+    [](const ::testing::TestParamInfo<exit_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The roster operations through the real program: adding, modifying,
 // deleting, clearing, the query and the listing, sorting, the salary, and
-// the exit rule after each of them.
+// what each says on an empty roster.
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "dialogue.h"
-#include "salary_reference.h"
+#include "records.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Engineers as the dialogue takes them and shows them
-
-struct person {
-    int id;
-    std::string name, place, address, phone;  // UTF-8
-    int year, month, day;
-    std::string wage_typed, wage_shown;
-    int days, years;
-};
 
 const person zhang{7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
 const person li{3, "李四", "上海", "浦东新区", "021-5555", 1975, 12, 31, "123.45", "123.449997", 21, 7};
@@ -33,15 +25,6 @@ const person wang{1999, "Wang", "广州", "天河路", "020-8888", 2000, 2, 29, 
 const person zhao{12, "赵六", "天津", "和平路", "022-1234", 1990, 6, 15, "1000.5", "1000.500000", 23, 2};
 
 std::string num(long long v) { return std::to_string(v); }
-
-// The answers of the field dialogue, as typed (GBK).
-std::string typed_fields(const person& p) {
-    return gbk(p.name + "\n" + p.place + "\n" + p.address + "\n" + p.phone + "\n" + num(p.year) + " " +
-               num(p.month) + " " + num(p.day) + "\n" + p.wage_typed + "\n" + num(p.days) + "\n" + num(p.years) + "\n");
-}
-
-// Choice 1 and every answer of the add dialogue.
-std::string typed_add(const person& p) { return "1\n" + num(p.id) + "\n" + typed_fields(p); }
 
 // What the field dialogue prints, with the messages of the birth-date
 // loops (UTF-8) between the date and its line break.
@@ -59,9 +42,9 @@ std::string add_screen(int position, const std::string& after_id = "\n", const s
 // The display block of `p` at `position`.
 std::string block(int position, const person& p) {
     return gbk("第" + num(position) + "位软件测试工程师资料信息：\n编号:" + num(p.id) + "\n姓名：" + p.name +
-               "\n籍贯：" + p.place + "\n地址：" + p.address + "\n电话：" + p.phone + "\n出生年月:" + num(p.year) +
-               "年" + num(p.month) + "月" + num(p.day) + "日\n基本工资:" + p.wage_shown + "\n月有效工作日天数:" +
-               num(p.days) + "\n工作年限:" + num(p.years) + "\n\n");
+               "\n籍贯：" + p.native_place + "\n地址：" + p.address + "\n电话：" + p.phone + "\n出生年月:" + num(p.birth_year) +
+               "年" + num(p.birth_month) + "月" + num(p.birth_day) + "日\n基本工资:" + p.wage_shown + "\n月有效工作日天数:" +
+               num(p.work_days) + "\n工作年限:" + num(p.work_years) + "\n\n");
 }
 
 const std::string separator = std::string(58, '-') + "\n";
@@ -145,92 +128,6 @@ std::string readable(const std::string& gbk_bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// Record images for the data file (160 bytes, little-endian)
-
-void put_u32(std::string& rec, size_t off, uint32_t v) {
-    for (int i = 0; i < 4; ++i) rec[off + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put_i32(std::string& rec, size_t off, int32_t v) { put_u32(rec, off, static_cast<uint32_t>(v)); }
-void put_f32(std::string& rec, size_t off, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    put_u32(rec, off, bits);
-}
-void put_f64(std::string& rec, size_t off, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    put_u32(rec, off, static_cast<uint32_t>(bits));
-    put_u32(rec, off + 4, static_cast<uint32_t>(bits >> 32));
-}
-// The text's bytes, then `rest` repeated to the end of the field.
-void put_text(std::string& rec, size_t off, size_t width, const std::string& bytes, char rest = '\0') {
-    EXPECT_LE(bytes.size(), width);
-    for (size_t i = 0; i < width; ++i) rec[off + i] = i < bytes.size() ? bytes[i] : rest;
-    if (bytes.size() < width) rec[off + bytes.size()] = '\0';
-}
-
-uint32_t get_u32(const std::string& rec, size_t off) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(rec.at(off + static_cast<size_t>(i)));
-    return v;
-}
-int32_t get_i32(const std::string& rec, size_t off) { return static_cast<int32_t>(get_u32(rec, off)); }
-float get_f32(const std::string& rec, size_t off) {
-    uint32_t bits = get_u32(rec, off);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-double get_f64(const std::string& rec, size_t off) {
-    uint64_t bits = (static_cast<uint64_t>(get_u32(rec, off + 4)) << 32) | get_u32(rec, off);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
-
-const size_t record_size = 160;
-const size_t off_id = 0, off_wage = 4, off_days = 8, off_years = 12, off_reserved = 16, off_gap1 = 20,
-             off_salary = 24, off_name = 32, off_place = 52, off_address = 72, off_phone = 122, off_year = 144,
-             off_month = 148, off_day = 152, off_gap2 = 156;
-
-// Extra contents of an image: the fields no dialogue asks, and a fill for
-// the bytes after each text's NUL.
-struct hidden {
-    double salary = 0;
-    float reserved = 0;
-    uint32_t gaps = 0;
-    char rest = '\0';
-};
-
-std::string image(const person& p, const hidden& h = {}) {
-    std::string rec(record_size, '\0');
-    put_i32(rec, off_id, p.id);
-    put_f32(rec, off_wage, std::stof(p.wage_typed));
-    put_i32(rec, off_days, p.days);
-    put_i32(rec, off_years, p.years);
-    put_f32(rec, off_reserved, h.reserved);
-    put_u32(rec, off_gap1, h.gaps);
-    put_f64(rec, off_salary, h.salary);
-    put_text(rec, off_name, 20, gbk(p.name), h.rest);
-    put_text(rec, off_place, 20, gbk(p.place), h.rest);
-    put_text(rec, off_address, 50, gbk(p.address), h.rest);
-    put_text(rec, off_phone, 22, gbk(p.phone), h.rest);
-    put_i32(rec, off_year, p.year);
-    put_i32(rec, off_month, p.month);
-    put_i32(rec, off_day, p.day);
-    put_u32(rec, off_gap2, h.gaps);
-    return rec;
-}
-
-std::string record_of(const std::string& file, size_t k) { return file.substr(k * record_size, record_size); }
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-// ---------------------------------------------------------------------------
 // Adding
 
 TEST(AddDialogue, OneRecordWholeTranscript) {
@@ -288,16 +185,16 @@ class BirthDate : public ::testing::TestWithParam<birth_case> {};
 TEST_P(BirthDate, EachLoopAsksOnlyItsOwnPart) {
     const birth_case& c = GetParam();
     person p = zhao;
-    std::string typed = gbk(p.name + "\n" + p.place + "\n" + p.address + "\n" + p.phone + "\n") + c.typed + "\n" +
-                        p.wage_typed + "\n" + num(p.days) + "\n" + num(p.years) + "\n";
+    std::string typed = gbk(p.name + "\n" + p.native_place + "\n" + p.address + "\n" + p.phone + "\n") + c.typed + "\n" +
+                        p.wage_typed + "\n" + num(p.work_days) + "\n" + num(p.work_years) + "\n";
     scratch_dir dir;
     transcript t = run_choices(dir, "1\n" + num(p.id) + "\n" + typed + "8\n9\n0\n");
     std::string messages;
     for (const char* m : c.messages) messages += m;
     EXPECT_TRUE(step_is(t, 0, add_screen(1, "\n", messages)));
-    p.year = c.year;
-    p.month = c.month;
-    p.day = c.day;
+    p.birth_year = c.year;
+    p.birth_month = c.month;
+    p.birth_day = c.day;
     EXPECT_TRUE(step_is(t, 1, listing({p})));
     EXPECT_EQ(t.steps.size(), 4u);
 }
@@ -330,7 +227,7 @@ TEST(AddDialogue, SecondWordOfANameAnswersTheNativePlace) {
     EXPECT_TRUE(step_is(t, 0, add_screen(1)));
     person p = zhang;
     p.name = "张";
-    p.place = "三";
+    p.native_place = "三";
     p.address = "海淀";
     p.phone = "13800";
     EXPECT_TRUE(step_is(t, 1, listing({p})));
@@ -352,7 +249,7 @@ TEST(AddDialogue, EleventhAddIsRefusedWithoutReading) {
     // The refusal left the saved flag as the save set it.
     EXPECT_TRUE(step_is(t, 12, gbk(saved_end_u)));
     EXPECT_EQ(t.run.status, 0);
-    EXPECT_EQ(dir.read("engineer.txt").size(), 10 * record_size);
+    EXPECT_EQ(dir.read("engineer.txt").size(), 10 * record::size);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,32 +276,18 @@ TEST(ModifyDialogue, ReadsPositionsSilentlyAndKeepsIdAndSalary) {
     EXPECT_TRUE(same_screen(r.out.substr(r.out.size() - expected_tail.size()), expected_tail));
     EXPECT_EQ(r.status, 0);
 
-    ASSERT_EQ(before.size(), 3 * record_size);
-    ASSERT_EQ(after.size(), 3 * record_size);
+    ASSERT_EQ(before.size(), 3 * record::size);
+    ASSERT_EQ(after.size(), 3 * record::size);
     EXPECT_EQ(record_of(after, 0), record_of(before, 0));
     EXPECT_EQ(record_of(after, 2), record_of(before, 2));
     std::string second = record_of(after, 1);
-    EXPECT_EQ(get_i32(second, off_id), 3);
-    EXPECT_EQ(get_f64(second, off_salary), get_f64(record_of(before, 1), off_salary));
-    EXPECT_NE(get_f64(second, off_salary), 0.0);
-    EXPECT_EQ(get_f32(second, off_wage), 1000.5f);
-    EXPECT_EQ(get_i32(second, off_days), zhao.days);
-    EXPECT_EQ(get_i32(second, off_month), zhao.month);
+    EXPECT_EQ(get_i32(second, record::id), 3);
+    EXPECT_EQ(get_f64(second, record::salary), get_f64(record_of(before, 1), record::salary));
+    EXPECT_NE(get_f64(second, record::salary), 0.0);
+    EXPECT_EQ(get_f32(second, record::basic_wage), 1000.5f);
+    EXPECT_EQ(get_i32(second, record::work_days), zhao.work_days);
+    EXPECT_EQ(get_i32(second, record::birth_month), zhao.birth_month);
 }
-
-class EmptyRoster : public ::testing::TestWithParam<int> {};
-
-// Modify and salary have no record to ask for: a message, and nothing read.
-TEST_P(EmptyRoster, ModifyAndSalaryTellAndReadNothing) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, num(GetParam()) + "\n0\n");
-    ASSERT_EQ(t.steps.size(), 2u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(GetParam()) + gbk(no_records_u)));
-    EXPECT_TRUE(step_is(t, 1, gbk(empty_end_u)));
-    EXPECT_EQ(t.run.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Choices, EmptyRoster, ::testing::Values(4, 5));
 
 // ---------------------------------------------------------------------------
 // Deleting and clearing
@@ -453,14 +336,6 @@ INSTANTIATE_TEST_SUITE_P(Positions, DeleteOne,
                          ::testing::Values(delete_case{"2", 2, {1, 3}}, delete_case{"3", 3, {1, 2}},
                                            delete_case{"0 4 1", 1, {2, 3}}, delete_case{"-1 99 3", 3, {1, 2}}));
 
-TEST(DeleteDialogue, EmptyRosterTellsAndReadsNothing) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, "2\n0\n");
-    ASSERT_EQ(t.steps.size(), 2u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(2) + gbk("对不起，目前没有工程师的资料可供删除!\n")));
-    EXPECT_TRUE(step_is(t, 1, gbk(empty_end_u)));
-}
-
 TEST(DeleteDialogue, NewRecordInheritsTheSalaryLeftInItsSlot) {
     scratch_dir dir;
     // The salary of the third record, then delete the first: the third slot
@@ -472,10 +347,10 @@ TEST(DeleteDialogue, NewRecordInheritsTheSalaryLeftInItsSlot) {
                                   gbk("编号是1999的软件测试工程师的薪水是:888.00\n")));
     EXPECT_TRUE(step_is(t, 5, add_screen(3)));
     std::string file = dir.read("engineer.txt");
-    ASSERT_EQ(file.size(), 3 * record_size);
-    EXPECT_EQ(get_i32(record_of(file, 2), off_id), zhao.id);
-    EXPECT_EQ(get_f64(record_of(file, 2), off_salary), 888.0);
-    EXPECT_EQ(get_f64(record_of(file, 1), off_salary), 888.0);
+    ASSERT_EQ(file.size(), 3 * record::size);
+    EXPECT_EQ(get_i32(record_of(file, 2), record::id), zhao.id);
+    EXPECT_EQ(get_f64(record_of(file, 2), record::salary), 888.0);
+    EXPECT_EQ(get_f64(record_of(file, 1), record::salary), 888.0);
     std::string report = dir.read_text("report.txt");
     EXPECT_NE(report.find(gbk("工程师编号：12\n工程师姓名：赵六\n工程师籍贯：天津\n工程师工作天数：23\n工程师薪水：888.000000\n")),
               std::string::npos)
@@ -496,19 +371,11 @@ TEST(ClearDialogue, ClearsEveryRecordThenANewOneStartsFresh) {
     EXPECT_TRUE(step_is(t, 5, add_screen(1)));
     EXPECT_TRUE(step_is(t, 6, listing({next})));
     std::string rec = dir.read("engineer.txt");
-    ASSERT_EQ(rec.size(), record_size);
+    ASSERT_EQ(rec.size(), record::size);
     // The old name's bytes stay after the new NUL; the salary is gone.
-    EXPECT_EQ(rec.substr(off_name, 20), std::string("Li\0", 3) + gbk(longer.name).substr(3) + std::string(2, '\0'));
-    EXPECT_EQ(get_f64(rec, off_salary), 0.0);
-    EXPECT_EQ(get_f32(rec, off_reserved), 0.0f);
-}
-
-TEST(ClearDialogue, EmptyRosterTells) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, "9\n0\n");
-    ASSERT_EQ(t.steps.size(), 2u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(9) + gbk("对不起，目前没有相关的软件测试工程师资料信息可删除!\n\n")));
-    EXPECT_TRUE(step_is(t, 1, gbk(empty_end_u)));
+    EXPECT_EQ(rec.substr(record::name, 20), std::string("Li\0", 3) + gbk(longer.name).substr(3) + std::string(2, '\0'));
+    EXPECT_EQ(get_f64(rec, record::salary), 0.0);
+    EXPECT_EQ(get_f32(rec, record::reserved_amount), 0.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -555,22 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
         query_case{"0 3 -1 2 Bob", gbk(std::string(query_method_u) + query_again_u + query_again_u + query_again_u +
                                        query_name_u) +
                                        block(3, bob)}));
-
-TEST(QueryDialogue, EmptyRosterStillAsks) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, "3\n1\n5\n3\n2\nBob\n0\n");
-    ASSERT_EQ(t.steps.size(), 3u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(3) + by_id + gbk(not_found_u)));
-    EXPECT_TRUE(step_is(t, 1, echo_gbk(3) + by_name));
-    EXPECT_TRUE(step_is(t, 2, gbk(empty_end_u)));
-}
-
-TEST(ListDialogue, EmptyRosterTells) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, "8\n0\n");
-    ASSERT_EQ(t.steps.size(), 2u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(8) + gbk(no_records_u)));
-}
 
 TEST(ListDialogue, BlocksOfTypedRecordsInRosterOrder) {
     scratch_dir dir;
@@ -624,14 +475,6 @@ INSTANTIATE_TEST_SUITE_P(Methods, SortDialogue,
                                            sort_case{"2", {4, 3, 5, 1, 2}}, sort_case{"3", {2, 4, 3, 1, 5}},
                                            sort_case{"0 4 -3 2", {4, 3, 5, 1, 2}}));
 
-TEST(SortDialogueScreen, AsksTheMethodAgainAndPrintsNothingElse) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, "7\n0\n4\n2\n0\n");
-    ASSERT_EQ(t.steps.size(), 2u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(7) + gbk(std::string(sort_method_u) + sort_again_u + sort_again_u)));
-    EXPECT_TRUE(step_is(t, 1, gbk(empty_end_u)));
-}
-
 // ---------------------------------------------------------------------------
 // The salary
 
@@ -653,8 +496,8 @@ TEST_P(SalaryDialogue, ComputesStoresAndReports) {
     const salary_case& c = GetParam();
     person p = zhang;
     p.wage_typed = c.wage;
-    p.days = c.days;
-    p.years = c.years;
+    p.work_days = c.days;
+    p.work_years = c.years;
     scratch_dir dir;
     transcript t = run_choices(dir, typed_add(p) + "6\n5\n1\n" + c.benefit + "\n" + c.insurance + "\n10\n0\n");
     ASSERT_EQ(t.steps.size(), 5u);
@@ -665,10 +508,8 @@ TEST_P(SalaryDialogue, ComputesStoresAndReports) {
     std::string report = dir.read_text("report.txt");
     EXPECT_NE(report.find(gbk(std::string("工程师薪水：") + c.report + "\n")), std::string::npos) << readable(report);
     // The saved file was written before the salary: its salary is still 0.
-    EXPECT_EQ(get_f64(dir.read("engineer.txt"), off_salary), 0.0);
+    EXPECT_EQ(get_f64(dir.read("engineer.txt"), record::salary), 0.0);
 }
-
-const double wrapped_salary = reference_salary(300000000, 0.0f, 0, 0.0f, 0.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, SalaryDialogue,
@@ -676,9 +517,11 @@ INSTANTIATE_TEST_SUITE_P(
                       salary_case{"single precision", "123.45", 21, 7, "88.8", "12.34", "293.36", "293.359397"},
                       salary_case{"zero", "0", 0, 0, "0", "0", "0.00", "0.000000"},
                       salary_case{"negative", "0", 0, 0, "0", "100", "-100.00", "-100.000000"},
-                      // 300000000 x 10 = 3000000000 wraps to -1294967296.
-                      salary_case{"wrapped days", "0", 300000000, 0, "0", "0", fixed(wrapped_salary, 2),
-                                  fixed(wrapped_salary, 6)}));
+                      // 300000000 x 10 = 3000000000 wraps to 3000000000 - 2^32 =
+                      // -1294967296; x 0.9 = -1165470566.4, the nearest binary64
+                      // being -1165470566.4000000954.
+                      salary_case{"wrapped days", "0", 300000000, 0, "0", "0", "-1165470566.40",
+                                  "-1165470566.400000"}));
 
 TEST(SalaryDialogueScreen, PositionsOutOfRangeAreReadSilentlyAndTheIdIsShown) {
     scratch_dir dir;
@@ -688,89 +531,46 @@ TEST(SalaryDialogueScreen, PositionsOutOfRangeAreReadSilentlyAndTheIdIsShown) {
     EXPECT_TRUE(step_is(t, 2, echo_gbk(5) + position_prompt("更新", 2) + gbk(salary_figures_u) +
                                   gbk("编号是3的软件测试工程师的薪水是:282.70\n")));
     std::string file = dir.read("engineer.txt");
-    EXPECT_EQ(get_f64(record_of(file, 0), off_salary), 0.0);
-    EXPECT_EQ(get_f64(record_of(file, 1), off_salary), reference_salary(21, 123.45f, 7, 200.0f, 30.0f));
+    EXPECT_EQ(get_f64(record_of(file, 0), record::salary), 0.0);
+    // 123.45 as a binary32 is 123.4499969482421875; (123.4499969482421875 +
+    // 210 + 14) x 0.9 - 30 in binary64 steps is 282.70499725341796...,
+    // whose bits are these.
+    EXPECT_EQ(get_f64(record_of(file, 1), record::salary), 0x1.1ab47ab333333p+8);
 }
 
 // ---------------------------------------------------------------------------
-// The exit rule after each operation
+// Every operation on an empty roster: what it says, and that it reads no
+// more than its own answers (the 0 after them reaches the menu).
 
-struct exit_case {
-    const char* what;
-    std::string after_save;  // the choices after two adds and a save
-    bool still_saved;
+struct empty_case {
+    int choice;
+    const char* answers;  // typed after the choice
+    std::string screen;   // after the echo
 };
 
-void PrintTo(const exit_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const empty_case& c, std::ostream* os) { *os << c.choice << " " << c.answers; }
 
-class ExitRule : public ::testing::TestWithParam<exit_case> {};
+class EmptyRoster : public ::testing::TestWithParam<empty_case> {};
 
-TEST_P(ExitRule, OnlyEditsResetTheSavedFlag) {
+TEST_P(EmptyRoster, TellsAndReadsOnlyItsOwnAnswers) {
+    const empty_case& c = GetParam();
     scratch_dir dir;
-    std::string input = typed_add(zhang) + typed_add(li) + "6\n" + GetParam().after_save + "0\n6\n0\n";
-    run_result r = run_program(dir, input);
-    std::string menu = menu_gbk() + prompt_gbk();
-    std::string tail = GetParam().still_saved
-                           ? menu + gbk(saved_end_u)
-                           : menu + gbk(unsaved_u) + menu + echo_gbk(6) + gbk(save_done_u) + menu + gbk(saved_end_u);
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_TRUE(same_screen(r.out.substr(r.out.size() - tail.size()), tail));
-    EXPECT_EQ(r.status, 0);
+    transcript t = run_choices(dir, num(c.choice) + "\n" + c.answers + "0\n");
+    ASSERT_EQ(t.steps.size(), 2u);
+    EXPECT_TRUE(step_is(t, 0, echo_gbk(c.choice) + c.screen));
+    EXPECT_TRUE(step_is(t, 1, gbk(empty_end_u)));
+    EXPECT_EQ(t.run.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, ExitRule,
-    ::testing::Values(exit_case{"sort", "7\n2\n", true}, exit_case{"salary", "5\n1\n200\n30\n", true},
-                      exit_case{"list", "8\n", true}, exit_case{"query", "3\n1\n7\n", true},
-                      exit_case{"report", "10\n", true}, exit_case{"load", "11\n", true},
-                      exit_case{"query by name", "3\n2\nnobody\n", true},
-                      exit_case{"add", typed_add(wang), false}, exit_case{"delete", "2\n1\n", false},
-                      exit_case{"modify", "4\n1\n" + typed_fields(wang), false},
-                      // The load brings the records back without touching the flag
-                      // that the clear reset.
-                      exit_case{"clear", "9\n11\n", false}));
-
-class RefusalOnEmptyRoster : public ::testing::TestWithParam<int> {};
-
-// A save of the empty roster sets the flag; an operation that finds no
-// record must leave it set.  Records then put in the data file are loaded
-// (a load keeps the flag), and the exit rule shows what the flag was.
-TEST_P(RefusalOnEmptyRoster, KeepsTheSavedFlag) {
-    scratch_dir dir;
-    session s(dir);
-    s.send("6\n");
-    ASSERT_TRUE(s.wait_for(gbk(save_done_u)));
-    ASSERT_TRUE(s.wait_for(prompt_gbk(), 2));
-    dir.write("engineer.txt", image(zhang));
-    s.send(num(GetParam()) + "\n11\n0\n");
-    run_result r = s.finish();
-    std::string tail = menu_gbk() + prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk(saved_end_u);
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_TRUE(same_screen(r.out.substr(r.out.size() - tail.size()), tail));
-    EXPECT_EQ(r.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Choices, RefusalOnEmptyRoster, ::testing::Values(2, 4, 5, 9));
-
-TEST(ExitRuleWithoutSave, LoadedRecordsCountAsUnsaved) {
-    scratch_dir dir;
-    dir.write("engineer.txt", image(zhang));
-    transcript t = run_choices(dir, "11\n0\n9\n0\n");
-    ASSERT_EQ(t.steps.size(), 4u);
-    EXPECT_TRUE(step_is(t, 0, echo_gbk(11)));
-    EXPECT_TRUE(step_is(t, 1, gbk(unsaved_u)));
-    // Cleared: an empty roster ends the program although nothing was saved.
-    EXPECT_TRUE(step_is(t, 3, gbk(empty_end_u)));
-}
-
-TEST(ExitRuleWithoutSave, DeletingTheOnlyRecordEndsWithoutASave) {
-    scratch_dir dir;
-    transcript t = run_choices(dir, typed_add(zhang) + "2\n1\n0\n");
-    ASSERT_EQ(t.steps.size(), 3u);
-    EXPECT_TRUE(step_is(t, 1, echo_gbk(2) + position_prompt("删除", 1) + deleted(1)));
-    EXPECT_TRUE(step_is(t, 2, gbk(empty_end_u)));
-    EXPECT_FALSE(dir.exists("engineer.txt"));
-}
+    Choices, EmptyRoster,
+    ::testing::Values(empty_case{2, "", gbk("对不起，目前没有工程师的资料可供删除!\n")},
+                      empty_case{4, "", gbk(no_records_u)}, empty_case{5, "", gbk(no_records_u)},
+                      empty_case{8, "", gbk(no_records_u)},
+                      empty_case{9, "", gbk("对不起，目前没有相关的软件测试工程师资料信息可删除!\n\n")},
+                      // The query and the sort still ask their questions.
+                      empty_case{3, "1\n5\n", by_id + gbk(not_found_u)}, empty_case{3, "2\nBob\n", by_name},
+                      empty_case{7, "0\n4\n2\n", gbk(std::string(sort_method_u) + sort_again_u + sort_again_u)}));
 
 // ---------------------------------------------------------------------------
 // Text fields that fill their whole width (no NUL), from a foreign data file
@@ -778,10 +578,10 @@ TEST(ExitRuleWithoutSave, DeletingTheOnlyRecordEndsWithoutASave) {
 std::string full_width_image(int id, const std::string& name, const std::string& place) {
     person p{id, "", "", "", "", 1990, 1, 2, "100", "100.000000", 3, 4};
     std::string rec = image(p);
-    put_text(rec, off_name, 20, name);
-    put_text(rec, off_place, 20, place);
-    put_text(rec, off_address, 50, std::string(50, 'D'));
-    put_text(rec, off_phone, 22, std::string(22, 'T'));
+    put_text(rec, record::name, record::name_width, name);
+    put_text(rec, record::native_place, record::native_place_width, place);
+    put_text(rec, record::address, record::address_width, std::string(50, 'D'));
+    put_text(rec, record::phone, record::phone_width, std::string(22, 'T'));
     return rec;
 }
 

@@ -14,9 +14,9 @@
 
 #include "buffer_console.h"
 #include "gbk.h"
+#include "records.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
-#include "salary_reference.h"
 
 namespace {
 
@@ -105,6 +105,7 @@ struct salary_case {
     const char* benefit;    // typed
     const char* insurance;  // typed
     const char* stored;     // the stored salary as "%f" prints it
+    double exact;           // the stored salary, worked out apart from the program
 };
 
 void PrintTo(const salary_case& c, std::ostream* os) { *os << c.what; }
@@ -126,8 +127,7 @@ TEST_P(SalaryArithmetic, StoresTheDoublePrecisionResult) {
     run(compute_salary, std::string("1\n") + c.benefit + "\n" + c.insurance + "\n");
 
     EXPECT_EQ(fixed(e.salary, 6), c.stored);
-    EXPECT_EQ(e.salary, reference_salary(c.work_days, c.basic_wage, c.work_years, std::stof(c.benefit),
-                                         std::stof(c.insurance)));
+    EXPECT_EQ(e.salary, c.exact);
     std::string line = std::string(":") + fixed(e.salary, 2) + "\n";
     ASSERT_GE(console.out.size(), line.size());
     EXPECT_EQ(console.out.substr(console.out.size() - line.size()), line);
@@ -137,25 +137,37 @@ TEST_P(SalaryArithmetic, StoresTheDoublePrecisionResult) {
     EXPECT_EQ(engineer_count, 1);
 }
 
+// Each exact value was worked out apart from the program, step by step in
+// binary64 (Python floats), from the binary32 inputs: 123.45 is
+// 123.4499969482421875, 88.8 is 88.8000030517578125 and 12.34 is
+// 12.340000152587890625 as binary32.
 INSTANTIATE_TEST_SUITE_P(
     Figures, SalaryArithmetic,
     ::testing::Values(
-        salary_case{"worked example", 22, 300.0f, 5, "200", "30", "447.000000"},
-        // Decimal arithmetic would give 293.359400; binary32 inputs worked
-        // in binary64 give this, and binary32 steps would give 293.359406.
-        salary_case{"single precision inputs", 21, 123.45f, 7, "88.8", "12.34", "293.359397"},
-        // A binary32 product of years and benefit would lose the .027466.
-        salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0", "799200.027466"},
+        // (220 + 300 + 5 x 200 / 100) x 0.9 - 30
+        salary_case{"worked example", 22, 300.0f, 5, "200", "30", "447.000000", 447.0},
+        // (210 + 123.4499969482421875 + 7 x 88.8000030517578125 / 100) x 0.9
+        // - 12.340000152587890625 = 293.35939729309081...  Decimal arithmetic
+        // would give 293.359400, binary32 steps 293.359406.
+        salary_case{"single precision inputs", 21, 123.45f, 7, "88.8", "12.34", "293.359397", 0x1.255c017604189p+8},
+        // 1000000 x 88.8000030517578125 / 100 x 0.9 = 799200.02746582031...;
+        // a binary32 product of years and benefit would lose the .027466.
+        salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0", "799200.027466", 0x1.863c00e100000p+19},
         // 13 x 0.9 is 11.700000000000001; 13 x 9 / 10 would be 11.7.
-        salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0", "11.700000"},
-        salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000"},
-        salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000"},
-        // work_days x 10 as a wrapping 32-bit product.
-        salary_case{"3000000000 wraps", 300000000, 0.0f, 0, "0", "0", "-1165470566.400000"},
-        salary_case{"-3000000000 wraps", -300000000, 0.0f, 0, "0", "0", "1165470566.400000"},
-        salary_case{"just past the top", 214748365, 0.0f, 0, "0", "0", "-1932735281.400000"},
-        salary_case{"largest days", std::numeric_limits<int32_t>::max(), 0.0f, 0, "0", "0", "-9.000000"},
-        salary_case{"smallest days", std::numeric_limits<int32_t>::min(), 0.0f, 0, "0", "0", "0.000000"}));
+        salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0", "11.700000", 0x1.7666666666667p+3},
+        salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000", 0.0},
+        salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000", -100.0},
+        // work_days x 10 as a wrapping 32-bit product, then x 0.9:
+        // 3000000000 - 2^32 = -1294967296
+        salary_case{"3000000000 wraps", 300000000, 0.0f, 0, "0", "0", "-1165470566.400000", -0x1.15dead999999ap+30},
+        // -3000000000 + 2^32 = 1294967296
+        salary_case{"-3000000000 wraps", -300000000, 0.0f, 0, "0", "0", "1165470566.400000", 0x1.15dead999999ap+30},
+        // 2147483650 - 2^32 = -2147483646
+        salary_case{"just past the top", 214748365, 0.0f, 0, "0", "0", "-1932735281.400000", -0x1.ccccccc59999ap+30},
+        // 21474836470 - 5 x 2^32 = -10
+        salary_case{"largest days", std::numeric_limits<int32_t>::max(), 0.0f, 0, "0", "0", "-9.000000", -9.0},
+        // -21474836480 + 5 x 2^32 = 0
+        salary_case{"smallest days", std::numeric_limits<int32_t>::min(), 0.0f, 0, "0", "0", "0.000000", 0.0}));
 
 TEST_F(RosterUnit, SalaryGoesToTheChosenPositionOnly) {
     engineer_count = 3;
@@ -347,7 +359,7 @@ TEST_F(RosterUnit, ClearZeroesTheNumbersAndLeavesTheTexts) {
 }
 
 // The answers of the field dialogue: four words, a date, wage, days, years.
-const char new_fields[] = "Li\nXi\nRd\nT1\n1990 5 3\n800\n22\n5\n";
+const std::string new_fields = typed_fields(person{0, "Li", "Xi", "Rd", "T1", 1990, 5, 3, "800", "800.000000", 22, 5});
 
 TEST_F(RosterUnit, AddingIntoAUsedSlotKeepsWhatTheDialogueDoesNotAsk) {
     fill_record(engineers[0], 9, "Ouyang-Long");
@@ -388,16 +400,6 @@ TEST_F(RosterUnit, ModifyKeepsIdSalaryAndReservedAmount) {
     EXPECT_EQ(saved_flag, 0);
     EXPECT_EQ(engineer_count, 2);
     EXPECT_EQ(std::memcmp(&engineers[0], &first, sizeof first), 0);
-}
-
-TEST_F(RosterUnit, ModifyAndSalaryOnAnEmptyRosterReadNothing) {
-    for (void (*operation)() : {modify_engineer, compute_salary}) {
-        saved_flag = 1;
-        run(operation, "1\n");
-        EXPECT_EQ(console.pos, 0u) << "input was read";
-        EXPECT_EQ(saved_flag, 1);
-        EXPECT_EQ(engineer_count, 0);
-    }
 }
 
 TEST_F(RosterUnit, FullRosterRefusesWithoutReading) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Runs reads over `input`, one per letter of `ops`: i read_int, r read_real,
 // w read_word into 20 bytes, s read_word into 5 bytes, t read_three_ints.
 // Returns what they stored, space-separated, and "EOF" where the input ended.
@@ -51,20 +53,45 @@ std::string trace(const std::string& input, const std::string& ops, size_t chunk
 }
 
 struct token_case {
-    const char* input;
+    std::string input;
     const char* ops;
     const char* expected;
 };
 
-void PrintTo(const token_case& c, std::ostream* os) { *os << '"' << c.input << "\" " << c.ops; }
+// The input with its bytes outside printable ASCII escaped, and a long run
+// of one byte told by its length.
+std::string shown(const std::string& input) {
+    std::string out;
+    for (size_t at = 0; at < input.size();) {
+        size_t run = input.find_first_not_of(input[at], at);
+        run = (run == std::string::npos ? input.size() : run) - at;
+        unsigned char b = static_cast<unsigned char>(input[at]);
+        char buf[32];
+        if (b >= 0x20 && b <= 0x7E) {
+            std::snprintf(buf, sizeof buf, "%c", b);
+        } else {
+            std::snprintf(buf, sizeof buf, "\\x%02X", b);
+        }
+        if (run > 8) {
+            out += std::string(buf) + "x" + std::to_string(run);
+            at += run;
+        } else {
+            out += buf;
+            ++at;
+        }
+    }
+    return out;
+}
+
+void PrintTo(const token_case& c, std::ostream* os) { *os << '"' << shown(c.input) << "\" " << c.ops; }
 
 class TokenReader : public ::testing::TestWithParam<token_case> {};
 
 TEST_P(TokenReader, ReadsWhatTheRulesSay) {
     const token_case& c = GetParam();
-    EXPECT_EQ(trace(c.input, c.ops), c.expected) << "input: " << c.input;
+    EXPECT_EQ(trace(c.input, c.ops), c.expected) << "input: " << shown(c.input);
     // The same bytes arriving one at a time must read the same.
-    EXPECT_EQ(trace(c.input, c.ops, 1), c.expected) << "byte by byte: " << c.input;
+    EXPECT_EQ(trace(c.input, c.ops, 1), c.expected) << "byte by byte: " << shown(c.input);
 }
 
 const token_case integer_cases[] = {
@@ -97,6 +124,10 @@ const token_case integer_cases[] = {
     {"12", "i", "12"},
     {"+", "i", "EOF"},
     {"abc", "i", "EOF"},
+    // More input than the reader's buffer holds, a number across its end
+    // with its sign the last byte before it, and more than a buffer after
+    // it: the console fills every byte it is offered.
+    {std::string(4095, ' ') + "-123" + std::string(4100, ' ') + "7", "ii", "-123 7"},
 };
 INSTANTIATE_TEST_SUITE_P(Integers, TokenReader, ::testing::ValuesIn(integer_cases),
                          [](const auto& info) { return std::to_string(info.index); });
@@ -143,6 +174,8 @@ const token_case real_cases[] = {
     {"-1e40 4", "r", "4"},
     {"", "r", "EOF"},
     {". .", "r", "EOF"},
+    // The look-ahead of an exponent across the end of the reader's buffer.
+    {std::string(4094, ' ') + "1e+5" + std::string(4100, ' ') + "2", "rr", "100000 2"},
 };
 INSTANTIATE_TEST_SUITE_P(Reals, TokenReader, ::testing::ValuesIn(real_cases),
                          [](const auto& info) { return std::to_string(info.index); });
@@ -161,11 +194,59 @@ const token_case word_cases[] = {
     {"abc\xD5\xC5 z", "ss", "[abc] [z]"},
     {"abc\xD5 z", "ss", "[abc\xD5] [z]"},
     {"\xD5\xC5\xC8\xFD\xCB\xC4 z", "ss", "[\xD5\xC5\xC8\xFD] [z]"},
+    // 0x80 and 0xFF lead no character: each is one byte, and fits alone.
+    {"abc\x80x z", "ss", "[abc\x80] [z]"},
+    {"abc\xFFx z", "ss", "[abc\xFF] [z]"},
+    // A NUL is a token byte: after a lead byte it is the character's second
+    // byte, and the two do not fit.
+    {"abc\xD5\0x z"s, "ss", "[abc] [z]"},
+    {std::string(4090, ' ') + "abcdefghij k", "ww", "[abcdefghij] [k]"},
     {"", "w", "EOF"},
     {"last", "w", "[last]"},
 };
 INSTANTIATE_TEST_SUITE_P(Words, TokenReader, ::testing::ValuesIn(word_cases),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// White space is exactly space, \t, \n, \v, \f and \r.  Every other byte
+// belongs to a word: NUL, the other control bytes, DEL, and every byte from
+// 0x80 up.
+struct byte_class {
+    int first, last;
+    bool white;
+};
+
+const byte_class byte_classes[] = {
+    {0x00, 0x08, false}, {0x09, 0x0D, true},  {0x0E, 0x1F, false}, {0x20, 0x20, true},
+    {0x21, 0x7E, false}, {0x7F, 0x7F, false}, {0x80, 0xFF, false},
+};
+
+TEST(TokenReaderBytes, ExactlySixBytesAreWhiteSpace) {
+    int next = 0;
+    for (const byte_class& range : byte_classes) {
+        ASSERT_EQ(range.first, next) << "the table skips a byte";
+        for (int b = range.first; b <= range.last; ++b) {
+            for (size_t chunk : {0, 1}) {
+                buffer_console console;
+                console.attach("a"s + static_cast<char>(b) + "b z", chunk);
+                char first[20], second[20];
+                std::memset(first, 'Q', sizeof first);
+                std::memset(second, 'Q', sizeof second);
+                read_word(first, sizeof first);
+                read_word(second, sizeof second);
+                std::string one(first, 4), two(second, 2);
+                if (range.white) {
+                    EXPECT_EQ(one, "a\0QQ"s) << "byte " << b;
+                    EXPECT_EQ(two, "b\0"s) << "byte " << b;
+                } else {
+                    EXPECT_EQ(one, "a"s + static_cast<char>(b) + "b\0"s) << "byte " << b;
+                    EXPECT_EQ(two, "z\0"s) << "byte " << b;
+                }
+            }
+        }
+        next = range.last + 1;
+    }
+    EXPECT_EQ(next, 256);
+}
 
 TEST(TokenReaderField, BytesAfterTheNulKeepWhatTheFieldHeld) {
     buffer_console console;
@@ -197,6 +278,19 @@ TEST(TokenReaderOutput, EverythingPrintedIsFlushedBeforeAReadWaits) {
     int32_t v = 0;
     read_int(v);
     EXPECT_EQ(console.out_at_read, "prompt:");
+}
+
+TEST(TokenReaderOutput, MoreThanTheOutputBufferArrivesWholeAndInOrder) {
+    buffer_console console;
+    console.attach("");
+    std::string printed;
+    for (int k = 0; k < 30; ++k) {
+        std::string piece(1000, static_cast<char>('a' + k % 26));
+        say_bytes(piece.data(), piece.size());
+        printed += piece;
+    }
+    console_flush();
+    EXPECT_EQ(console.out, printed);
 }
 
 TEST(TokenReaderOutput, LongTokensAcrossTheReadBuffer) {

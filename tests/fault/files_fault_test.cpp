@@ -14,7 +14,7 @@
 #include <fstream>
 #include <map>
 
-#include "../dialogue.h"
+#include "dialogue.h"
 
 #ifndef FAULT_SHIM
 #error "FAULT_SHIM names the preloaded library"

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../dialogue.h"
+#include "dialogue.h"
 #include "program_session.h"
+#include "records.h"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +41,6 @@ const std::string gbk_title_line =
     "\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3 \xA1\xEC\xA1\xEC        \xA9\xA7\n";
 const std::string gbk_name_prompt = "\xD0\xD5\xC3\xFB\xA3\xBA";  // 姓名：
 const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";           // 张三
-
-constexpr size_t record_size = 160;
-constexpr size_t name_offset = 32;
 
 size_t count_of(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -67,9 +65,9 @@ protected:
     // The name field of the only record, up to and with its ending NUL.
     std::string saved_name() const {
         std::string data = data_file();
-        if (data.size() != record_size) return "<engineer.txt holds " + std::to_string(data.size()) + " bytes>";
-        size_t end = data.find('\0', name_offset);
-        return data.substr(name_offset, end == std::string::npos ? 20 : end - name_offset + 1);
+        if (data.size() != record::size) return "<engineer.txt holds " + std::to_string(data.size()) + " bytes>";
+        size_t end = data.find('\0', record::name);
+        return data.substr(record::name, end == std::string::npos ? record::name_width : end - record::name + 1);
     }
 
     scratch_dir scratch;
@@ -261,7 +259,7 @@ class ended_at_terminal : public terminal_session, public ::testing::WithParamIn
 
 TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
     const ended_case& c = GetParam();
-    scratch.write("engineer.txt", std::string(record_size, '\0'));
+    scratch.write("engineer.txt", std::string(record::size, '\0'));
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("11\r");

@@ -1,0 +1,42 @@
+#pragma once
+
+// How a run of the program ended when choice 0 was the last thing typed,
+// for the test programs that run it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue.h"
+
+enum class ending {
+    empty,   // nothing in the roster: ended at once
+    saved,   // records, saved since the last edit: ended
+    warned,  // records not saved: warned, then the input ended
+};
+
+inline bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+inline void expect_ending(const run_result& r, ending how) {
+    switch (how) {
+        case ending::empty:
+            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("正常结束！\n")));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case ending::saved:
+            EXPECT_TRUE(ends_with(r.out, prompt_gbk() + gbk("工程师信息已保存，正常结束！\n")));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case ending::warned:
+            EXPECT_TRUE(ends_with(r.out, gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n") + menu_gbk() +
+                                             prompt_gbk()))
+                << "no warning about unsaved records";
+            EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
+            EXPECT_EQ(r.status, 1);
+            break;
+    }
+}
