@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0", "799200.027466", 0x1.863c00e100000p+19},
         // 13 x 0.9 is 11.700000000000001; 13 x 9 / 10 would be 11.7.
         salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0", "11.700000", 0x1.7666666666667p+3},
+        // 1 x 35 / 100 = 0.35 exactly rounded, x 0.9 = 0x1.428f5c28f5c29p-2;
+        // 35 x 0.01 would be 0.35000000000000003 and end one unit higher.
+        salary_case{"divided by 100, not times 0.01", 0, 0.0f, 1, "35", "0", "0.315000", 0x1.428f5c28f5c29p-2},
         salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000", 0.0},
         salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000", -100.0},
         // work_days x 10 as a wrapping 32-bit product, then x 0.9:
