@@ -1,15 +1,6 @@
 #include "platform.h"
 #include "console_text.h"
 #include "gbk_chars.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "windows_write.h"
 
 #include <fcntl.h>

@@ -1,7 +1,15 @@
 #pragma once
 
-// The one way bytes reach a file or a redirected stream on Windows.  Only
-// the Windows platform files include this, after <windows.h>.
+// What the Windows platform files share: <windows.h> without what they do
+// not use, and the one way bytes reach a file or a redirected stream.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 #include <cstddef>
 

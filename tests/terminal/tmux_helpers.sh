@@ -115,3 +115,25 @@ expect_colours() {
     [ "$got" = "$2" ] || fail "colours at '$1' are '$got', not '$2'"
 }
 
+
+# After a save of the one record added as 张三: one 160-byte record whose
+# name is that name in GBK.
+expect_zhang_saved() {
+    local data=$work/run/engineer.txt size name
+    [ -f "$data" ] || fail "no engineer.txt after saving"
+    size=$(wc -c <"$data")
+    [ "$size" -eq 160 ] || fail "engineer.txt holds $size bytes, not one 160-byte record"
+    name=$(od -An -tx1 -j 32 -N 5 "$data" | tr -s ' ' | sed 's/^ //; s/ $//')
+    [ "$name" = "d5 c5 c8 fd 00" ] || fail "the name in engineer.txt is '$name', not 张三 in GBK (d5 c5 c8 fd 00)"
+}
+
+# Quitting after a save: the closing line, the exit status 0 that the
+# session's shell prints after "AFTER", and the shell's next line in the
+# terminal's own colours.
+expect_clean_end() {
+    type_line 0
+    wait_for "AFTER"
+    expect_on_screen "工程师信息已保存，正常结束！"
+    expect_on_screen "AFTER 0"
+    expect_colours "AFTER" "default default"
+}

@@ -69,18 +69,9 @@ expect_colours "姓名：张三" "92 40"
 type_line 6
 wait_for "信息保存成功！"
 expect_top_line "您的选择是：6"
-data=$work/run/engineer.txt
-[ -f "$data" ] || fail "no engineer.txt after saving"
-size=$(wc -c <"$data")
-[ "$size" -eq 160 ] || fail "engineer.txt holds $size bytes, not one 160-byte record"
-name=$(od -An -tx1 -j 32 -N 5 "$data" | tr -s ' ' | sed 's/^ //; s/ $//')
-[ "$name" = "d5 c5 c8 fd 00" ] || fail "the name in engineer.txt is '$name', not 张三 in GBK (d5 c5 c8 fd 00)"
+expect_zhang_saved
 
 # Quitting: the shell's next line is in the terminal's own colours.
-type_line 0
-wait_for "AFTER"
-expect_on_screen "工程师信息已保存，正常结束！"
-expect_on_screen "AFTER 0"
-expect_colours "AFTER" "default default"
+expect_clean_end
 
 echo "PASS: tmux session (menu, name, clears, colours, reset, GBK data file)"
