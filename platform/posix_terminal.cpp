@@ -175,8 +175,9 @@ void clear_terminal(void*) {
 // Light green on black; erasing the screen paints the whole window in the
 // new background, as the user's console would.
 void color_terminal(void*) {
-    const char seq[] = "\x1b[0;92;40m\x1b[2J\x1b[H";
-    write_all(STDOUT_FILENO, seq, sizeof seq - 1);
+    const char erase[] = "\x1b[2J\x1b[H";
+    write_all(STDOUT_FILENO, green_on_black, sizeof green_on_black - 1);
+    write_all(STDOUT_FILENO, erase, sizeof erase - 1);
     colored = 1;
     term.at_line_start = true;
 }

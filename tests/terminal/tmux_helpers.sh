@@ -116,6 +116,25 @@ expect_colours() {
 }
 
 
+# Adds the engineer 张三 (number 7, born 1990-5-6) from the menu: the
+# choice's echo starts the cleared screen, each answer is typed at its
+# prompt, and the menu comes back with the dialogue still shown above it.
+add_zhang() {
+    type_line 1
+    wait_for "编号:"
+    expect_top_line "您的选择是：1"
+    expect_not_on_screen "软件测试工程师管理系统"
+    type_line 7
+    local answer
+    for answer in "姓名：/张三" "籍贯：/北京" "地址：/长安街" "电话：/13800000000" \
+                  "出生年月:/1990 5 6" "基本工资:/5000" "月有效工作日天数:/22" "工作年限:/3"; do
+        wait_for "${answer%%/*}"
+        type_line "${answer#*/}"
+    done
+    wait_for "请输入您的选择："
+    expect_on_screen "姓名：张三"
+}
+
 # After a save of the one record added as 张三: one 160-byte record whose
 # name is that name in GBK.
 expect_zhang_saved() {

@@ -47,19 +47,7 @@ expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提�
 expect_colours "请输入您的选择：" "92 default"
 expect_colours "软件测试工程师管理系统" "92 default"
 
-# Adding an engineer; the choice's echo starts the cleared screen.
-type_line 1
-wait_for "编号:"
-expect_top_line "您的选择是：1"
-expect_not_on_screen "软件测试工程师管理系统"
-type_line 7
-for answer in "姓名：/张三" "籍贯：/北京" "地址：/长安街" "电话：/13800000000" \
-              "出生年月:/1990 5 6" "基本工资:/5000" "月有效工作日天数:/22" "工作年限:/3"; do
-    wait_for "${answer%%/*}"
-    type_line "${answer#*/}"
-done
-wait_for "请输入您的选择："
-expect_on_screen "姓名：张三"
+add_zhang
 expect_colours "姓名：张三" "92 default"
 
 # Saving: the name reaches the data file as GBK, and the screen was
