@@ -116,6 +116,22 @@ expect_colours() {
 }
 
 
+# Waits for the first menu and checks it readable, with its frame closed
+# (exact lines), in light green on the background $1 ("40" for black, or
+# "default" where black shows as the terminal's own).
+expect_menu() {
+    wait_for "请输入您的选择："
+    local hline
+    hline=$(printf '━%.0s' $(seq 49))
+    expect_on_screen "        ┏${hline}┓"
+    expect_on_screen "        ┃$(printf '%49s' '')┃"
+    expect_on_screen "        ┃         § §  软件测试工程师管理系统 § §         ┃"
+    expect_on_screen "          ┃        ↗ 1.输入软件测试工程师资料           ┃"
+    expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提示保存)   ┃"
+    expect_colours "请输入您的选择：" "92 $1"
+    expect_colours "软件测试工程师管理系统" "92 $1"
+}
+
 # Adds the engineer 张三 (number 7, born 1990-5-6) from the menu: the
 # choice's echo starts the cleared screen, each answer is typed at its
 # prompt, and the menu comes back with the dialogue still shown above it.

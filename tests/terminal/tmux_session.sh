@@ -29,15 +29,7 @@ tm start-server \; set-option -g remain-on-exit on \; \
 # The menu, readable, in light green on black, its frame closed: a UTF-8
 # terminal shows the box pieces, squares and arrows in one column each, and
 # the program fills the second column the GBK console would give them.
-wait_for "请输入您的选择："
-hline=$(printf '━%.0s' $(seq 49))
-expect_on_screen "        ┏${hline}┓"
-expect_on_screen "        ┃$(printf '%49s' '')┃"
-expect_on_screen "        ┃         § §  软件测试工程师管理系统 § §         ┃"
-expect_on_screen "          ┃        ↗ 1.输入软件测试工程师资料           ┃"
-expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提示保存)   ┃"
-expect_colours "请输入您的选择：" "92 40"
-expect_colours "软件测试工程师管理系统" "92 40"
+expect_menu "40"
 
 add_zhang
 

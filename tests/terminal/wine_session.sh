@@ -36,16 +36,8 @@ tm start-server \; set-option -g remain-on-exit on \; \
 
 # The menu, readable, its frame closed: the console's code page is not 936,
 # so the program gives the pieces Wine draws in one column a second one.
-wait_for "请输入您的选择："
-hline=$(printf '━%.0s' $(seq 49))
-expect_on_screen "        ┏${hline}┓"
-expect_on_screen "        ┃$(printf '%49s' '')┃"
-expect_on_screen "        ┃         § §  软件测试工程师管理系统 § §         ┃"
-expect_on_screen "          ┃        ↗ 1.输入软件测试工程师资料           ┃"
-expect_on_screen "          ┃        ↗ 0.结束(编辑工程师信息后提示保存)   ┃"
 # Wine's console draws a black background as the terminal's own.
-expect_colours "请输入您的选择：" "92 default"
-expect_colours "软件测试工程师管理系统" "92 default"
+expect_menu "default"
 
 add_zhang
 expect_colours "姓名：张三" "92 default"
