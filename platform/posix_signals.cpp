@@ -12,7 +12,7 @@
 namespace {
 
 struct ending_state {
-    sigset_t caught_set;  // the ending signals this program handles
+    sigset_t caught_set;    // the ending signals this program handles
     sigset_t waiting_mask;  // the mask while it waits for input
     bool installed = false;
     volatile sig_atomic_t caught = 0;
