@@ -62,7 +62,8 @@ expect_clean_end
 earlier="an earlier copy"
 echo "$earlier" >"$work/run/engineer.txt.save"
 tm new-session -d -s ended -x 120 -y 50 -c "$work/run" \
-    env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all sh -c 'trap : INT; "$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all \
+    sh -c 'trap : INT; "$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
     { echo "FAIL: tmux could not start a second session"; exit 1; }
 tm kill-session -t "$session"
 session=ended
