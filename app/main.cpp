@@ -1,9 +1,11 @@
+#include "../files/files.h"
 #include "../platform/platform.h"
 #include "console.h"
 #include "menu.h"
 #include "texts.h"
 
 int main() {
+    on_ending(save_emergency_copy);
     console_attach(open_terminal());
     int status = run_menu();
     close_terminal();

@@ -4,6 +4,7 @@
 #include "../app/texts.h"
 #include "../platform/platform.h"
 #include "../roster/engineer.h"
+#include "data_image.h"
 #include "files.h"
 
 namespace {
@@ -16,12 +17,16 @@ char file_image[sizeof(engineer) * MAX_ENGINEERS];
 
 }  // namespace
 
+// A slot's bytes are its record's image in the file.
+data_image roster_image() {
+    return {reinterpret_cast<const char*>(engineers), sizeof(engineer) * static_cast<size_t>(engineer_count)};
+}
+
 // The records go to a new file that replaces "engineer.txt" only once it is
 // whole and on the disk: a failed save leaves the last good copy in place.
 void save_engineers() {
-    // A slot's bytes are its record's image in the file.
-    size_t n = sizeof(engineer) * static_cast<size_t>(engineer_count);
-    switch (replace_file(data_file, reinterpret_cast<const char*>(engineers), n, false)) {
+    data_image image = roster_image();
+    switch (replace_file(data_file, image.bytes, image.size, false)) {
         case replace_result::cannot_open:
             say(text::save_cannot_open);
             return;

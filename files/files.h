@@ -5,3 +5,9 @@
 void save_engineers();  // 6
 void load_engineers();  // 11
 void write_report();    // 10
+
+// Writes unsaved records to "engineer.txt.save" (or the first free
+// "engineer.txt.save.N") and says so on standard error; does nothing when
+// all is saved.  Said as the program's last words when a signal or a
+// console event ends it.
+void save_emergency_copy();

@@ -40,6 +40,17 @@ enum class replace_result { done, cannot_open, cannot_write };
 // Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
+// exists: something (a file, a link, a folder) already has the name, and
+// is left as it was.  failed: the file could not be made, or not written
+// whole and to the disk; nothing of it is left.
+enum class new_file_result { done, exists, failed };
+
+// Makes the file `name` in the working directory, only if nothing has that
+// name yet (a link is never followed), open to its owner alone whatever
+// the process's defaults, and writes the `n` bytes to it.  done comes only
+// once the file and its name are on the disk.
+new_file_result write_new_file(const char* name, const char* bytes, size_t n);
+
 // Reads up to `cap` bytes of the file `name` into `buf`.  Returns the number
 // read (less than `cap` at the end of the file), or -1 when the file cannot
 // be opened as a regular file or a read fails.

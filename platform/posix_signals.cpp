@@ -1,6 +1,7 @@
 #include "posix_signals.h"
 #include "platform.h"
 
+#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -37,6 +38,14 @@ void note_signal(int sig) { ending.caught = sig; }
     std::_Exit(128 + sig);  // not reached unless the signal was caught elsewhere
 }
 
+// A terminal that has hung up reports it to poll; one that reached the
+// end of typed input (Ctrl-D) does not.
+bool hung_up(int tty) {
+    if (tty < 0) return false;
+    pollfd p{tty, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
@@ -62,8 +71,9 @@ void catch_ending_signals() {
     }
 }
 
-void end_if_signalled() {
+void end_if_signalled(int tty) {
     if (!ending.installed) return;
+    if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP)) ending.caught = SIGHUP;
     if (ending.caught == 0) {
         sigset_t pending;
         if (sigpending(&pending) != 0) return;
@@ -87,6 +97,6 @@ wait_result wait_for_input(int fd, int timeout_ms) {
     if (n > 0) return wait_result::ready;
     if (n == 0) return wait_result::timed_out;
     if (errno != EINTR) return wait_result::ready;  // the read that follows tells what is wrong
-    end_if_signalled();
+    end_if_signalled(-1);
     return wait_result::interrupted;
 }

@@ -21,9 +21,11 @@ enum class wait_result { ready, timed_out, interrupted };
 wait_result wait_for_input(int fd, int timeout_ms);
 
 // Acts on an ending signal already delivered or still pending.  Called
-// where the input has ended: a hang-up ends the input and sends SIGHUP,
-// in either order.
-void end_if_signalled();
+// where the input has ended.  A hang-up ends the input at once, but its
+// SIGHUP goes first to the session's leader (the shell), and reaches the
+// program only when that passes it on or ends: the terminal `tty` (-1: the
+// input is no terminal) found hung up counts as its SIGHUP.
+void end_if_signalled(int tty);
 
 // Provided by the terminal: puts back what the program changed in it
 // (modes, colours).  Safe to call more than once.

@@ -148,7 +148,7 @@ size_t read_raw(void*, char* buf, size_t cap) {
         if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
         ssize_t r = ::read(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) end_if_signalled();
+        if (r <= 0) end_if_signalled(term.in_tty ? STDIN_FILENO : -1);
         // The terminal's echo of Enter leaves the cursor at a line start.
         if (r > 0 && term.in_tty) term.at_line_start = buf[r - 1] == '\n';
         return r > 0 ? static_cast<size_t>(r) : 0;

@@ -124,12 +124,35 @@ void write_error(void*, const char* bytes, size_t n) {
     }
 }
 
+// The console's ending events (Ctrl+C, Ctrl+Break, closing the window,
+// logging off, shutting down) come on a thread of their own.  The dialogue
+// holds `busy` at all times but while it waits for input, so the handler
+// gets it only where the dialogue is between two steps and no record is
+// half changed; it keeps it until the process has ended.
+struct ending_state {
+    CRITICAL_SECTION busy;
+    bool held = false;
+    void (*last_words)() = nullptr;
+};
+
+ending_state ending;
+
+void begin_waiting() {
+    if (ending.held) LeaveCriticalSection(&ending.busy);
+}
+
+void end_waiting() {
+    if (ending.held) EnterCriticalSection(&ending.busy);
+}
+
 // Redirected input is GBK bytes as they are; standard input is in binary
 // mode, so CR and 0x1A arrive too.  _read returns what a pipe has now
 // instead of waiting for a full buffer.
 size_t read_raw(void*, char* buf, size_t cap) {
     unsigned int want = cap > 65536 ? 65536u : static_cast<unsigned int>(cap);
+    begin_waiting();
     int r = _read(_fileno(stdin), buf, want);
+    end_waiting();
     return r > 0 ? static_cast<size_t>(r) : 0;
 }
 
@@ -145,9 +168,18 @@ void add_typed_unit(wchar_t c) {
 bool read_console_batch() {
     wchar_t wide[512];
     DWORD got = 0;
-    if (!ReadConsoleW(term.in, wide, sizeof wide / sizeof wide[0], &got, nullptr) || got == 0) {
-        return false;
-    }
+    BOOL read;
+    DWORD error;
+    // Ctrl+C cuts a read short with nothing read; its handler, let in by
+    // the wait, ends the program, and the dialogue waits on meanwhile.
+    do {
+        begin_waiting();
+        SetLastError(ERROR_SUCCESS);
+        read = ReadConsoleW(term.in, wide, sizeof wide / sizeof wide[0], &got, nullptr);
+        error = GetLastError();
+        end_waiting();
+    } while (got == 0 && error == ERROR_OPERATION_ABORTED);
+    if (!read || got == 0) return false;
     if (wide[0] == 0x1A) return false;
     term.typed_pos = term.typed_len = 0;
     for (DWORD i = 0; i < got; ++i) add_typed_unit(wide[i]);
@@ -198,14 +230,37 @@ void restore_colors() {
     if (term.colored) SetConsoleTextAttribute(term.out, term.original_attributes);
 }
 
-void (*last_words)() = nullptr;
+bool is_ending_event(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            return true;
+        default:
+            return false;
+    }
+}
 
-// A program stopped with Ctrl+C must not leave the console green.  The
-// default handler still ends the program.
-BOOL WINAPI on_console_break(DWORD) {
-    restore_colors();
+// A program ended by the console must not leave it green, nor lose what
+// was typed.  The default handler that comes next ends the program as the
+// event does.
+BOOL WINAPI on_console_event(DWORD event) {
+    if (!is_ending_event(event)) return FALSE;
+    EnterCriticalSection(&ending.busy);
+    close_terminal();
+    void (*last_words)() = ending.last_words;
+    ending.last_words = nullptr;
     if (last_words) last_words();
     return FALSE;
+}
+
+void catch_console_events() {
+    InitializeCriticalSection(&ending.busy);
+    EnterCriticalSection(&ending.busy);
+    ending.held = true;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 }  // namespace
@@ -226,12 +281,12 @@ console_io open_terminal() {
     if (term.out_console) {
         io.clear = clear_console;
         io.colors = color_console;
-        SetConsoleCtrlHandler(on_console_break, TRUE);
     }
+    catch_console_events();
     return io;
 }
 
-void on_ending(void (*said)()) { last_words = said; }
+void on_ending(void (*last_words)()) { ending.last_words = last_words; }
 
 bool output_failed() { return stdout_failed; }
 

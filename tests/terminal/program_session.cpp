@@ -188,6 +188,13 @@ void program_session::send_signal(int sig) const {
     ::kill(pid_, sig);
 }
 
+void program_session::hang_up() {
+    if (typing_ == master_) typing_ = -1;
+    if (reading_ == master_) reading_ = -1;
+    close_fd(master_);
+    output_ended_ = true;
+}
+
 std::string without_carriage_returns(const std::string& text) {
     std::string plain;
     plain.reserve(text.size());

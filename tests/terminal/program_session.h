@@ -36,6 +36,10 @@ public:
 
     void send_signal(int sig) const;
 
+    // Closes the terminal's master side, as a dropped connection or a
+    // closed terminal window does.  No output can be read after it.
+    void hang_up();
+
     // Everything the program wrote to its standard output and error.
     const std::string& output() const { return output_; }
 

@@ -5,6 +5,8 @@
 # for real.  Adds an engineer with a Chinese name typed in UTF-8, saves,
 # quits; checks the Chinese menu with its frame closed, the colours, the
 # clears, the name saved as GBK, the attributes put back and the exit status.
+# Then adds the engineer again in a second run and ends it with Ctrl+C:
+# checks the copy of the unsaved record.
 #
 # Usage: wine_session.sh PATH/TO/engineers.exe
 # Runs in the caller's WINEPREFIX (.ci/windows.sh makes one).  Exits 77
@@ -53,4 +55,27 @@ expect_zhang_saved
 # Quitting: the shell's next line is in the terminal's own colours.
 expect_clean_end
 
-echo "PASS: Wine console session (menu, name, clears, colours, reset, GBK data file)"
+# Ctrl+C with the same engineer added again and not saved: the program
+# leaves a copy that holds what the save wrote, under the first free name
+# beside the data file, says so, and puts the colours back.  The shell
+# outlives the Ctrl+C that reaches it too.
+earlier="an earlier copy"
+echo "$earlier" >"$work/run/engineer.txt.save"
+tm new-session -d -s ended -x 120 -y 50 -c "$work/run" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all \
+    sh -c 'trap : INT; "$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
+    { echo "FAIL: tmux could not start a second session"; exit 1; }
+tm kill-session -t "$session"
+session=ended
+expect_menu "default"
+add_zhang
+tm send-keys -t "$session" C-c
+wait_for "AFTER"
+expect_on_screen "工程师信息未保存，已另存为 engineer.txt.save.1"
+cmp -s "$work/run/engineer.txt.save.1" "$work/run/engineer.txt" ||
+    fail "engineer.txt.save.1 is not the record the save wrote"
+[ "$(cat "$work/run/engineer.txt.save")" = "$earlier" ] || fail "the copy already there was changed"
+expect_colours "已另存为" "default default"
+expect_colours "AFTER" "default default"
+
+echo "PASS: Wine console session (menu, name, clears, colours, reset, GBK data file, copy on Ctrl+C)"
