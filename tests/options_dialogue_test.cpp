@@ -38,6 +38,12 @@ std::string refused(const std::string& shown) {
     return "engineers：不认识的参数“" + shown + "”，用法见 engineers --help\n";
 }
 
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 bool is_ascii(const std::string& s) {
     for (char c : s) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -100,13 +106,18 @@ TEST_P(Options, AnswerAndEndBeforeTheMenu) {
     options.args = c.args;
     options.env = {"LC_ALL=" + locale};
     options.stdout_path = c.stdout_path;
+    session s(dir, options);
     // The menu's answers wait in the input: a program that went on to the
     // menu would show it.
-    run_result r = run_program(dir, "1\n7\n", options);
+    s.send("1\n7\n");
+    run_result r = s.finish();
     EXPECT_EQ(r.out, as_written(c.out, c.charset));
     EXPECT_EQ(r.err, as_written(c.err, c.charset));
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(dir.names().empty()) << "the program wrote a file";
+    if (crlf_text()) {
+        EXPECT_EQ(count_of(s.out + s.err, "\n"), count_of(s.out + s.err, "\r\n")) << "text line ends";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"NamesAreExact", {"--HELP"}, "UTF-8", "", refused("--HELP"), 2},
         option_case{"Empty", {""}, "UTF-8", "", refused(""), 2},
         option_case{"ShownAsTyped", {"--名字"}, "UTF-8", "", refused("--名字"), 2},
-        option_case{"ControlCharactersShownAsQuestionMarks", {"\x1b[2J\a-x"}, "UTF-8", "", refused("?[2J?-x"),
+        option_case{"ControlCharactersShownAsQuestionMarks", {"\x1b[2J\a-x\x7F"}, "UTF-8", "",
+                    refused("?[2J?-x?"), 2},
+        option_case{"LongShownWhole", {std::string(600, 'a') + "b"}, "UTF-8", "", refused(std::string(600, 'a') + "b"),
                     2},
         option_case{"HelpToAFullDevice", {"--help"}, "UTF-8", "", "不能写标准输出!\n", 1, "/dev/full"}),
     [](const ::testing::TestParamInfo<option_case>& i) { return std::string(i.param.name); });
