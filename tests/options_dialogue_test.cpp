@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
+#include <clocale>
 
 #include "dialogue.h"
 
@@ -70,10 +70,10 @@ std::string as_written(const std::string& readable, const std::string& charset) 
 }
 
 bool locale_installed(const std::string& locale) {
-    locale_t l = newlocale(LC_CTYPE_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
-    if (l == static_cast<locale_t>(nullptr)) return false;
-    freelocale(l);
-    return true;
+    std::string before = std::setlocale(LC_CTYPE, nullptr);
+    bool found = std::setlocale(LC_CTYPE, locale.c_str()) != nullptr;
+    std::setlocale(LC_CTYPE, before.c_str());
+    return found;
 }
 
 struct option_case {
