@@ -58,7 +58,8 @@ done
 # The guide as Notepad shows it on any Windows: UTF-8 with a byte-order
 # mark, every line ended by CR LF.
 guide="$(dirname "$program")/GUIDE.txt"
-[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "GUIDE.txt has no byte-order mark" >&2; exit 1; }
+[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  { echo "GUIDE.txt has no byte-order mark" >&2; exit 1; }
 lines=$(tr -cd '\n' < "$guide" | wc -c)
 [ "$lines" -gt 0 ] && [ "$lines" -eq "$(grep -c $'\r$' "$guide")" ] ||
   { echo "GUIDE.txt has line ends other than CR LF" >&2; exit 1; }

@@ -57,7 +57,8 @@ int answer_options(int argc, char** argv) {
             return 2;
         }
     }
-    bool written = is_help(argv[1]) ? print_usage() : say_filled(text_stream::out, text::version_line, ENGINEERS_VERSION);
+    bool written =
+        is_help(argv[1]) ? print_usage() : say_filled(text_stream::out, text::version_line, ENGINEERS_VERSION);
     if (written) return 0;
     say(text_stream::err, text::output_failed);
     return 1;

@@ -29,7 +29,8 @@ install(TARGETS engineers RUNTIME DESTINATION ${ENGINEERS_INSTALL_BINDIR})
 install(FILES README.md DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
 
 foreach(versioned doc/engineers.1 doc/engineers.zh_CN.1 CHANGELOG.md)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/${versioned} found REGEX "^(\\.TH .*\"engineers ${PROJECT_VERSION}\"|## ${PROJECT_VERSION} )")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${versioned} found
+    REGEX "^(\\.TH .*\"engineers ${PROJECT_VERSION}\"|## ${PROJECT_VERSION} )")
   if(NOT found)
     message(FATAL_ERROR "${versioned} does not name version ${PROJECT_VERSION}")
   endif()
@@ -44,8 +45,8 @@ if(WIN32)
 else()
   # The manual pages, and the documents every Debian package carries: the
   # licence as its copyright file, the upstream changelog and its own.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/doc/engineers.1 ${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/engineers.1
+    ${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   file(MAKE_DIRECTORY ${package_files}/man1 ${package_files}/zh_CN/man1)
   engineers_gzip(${PROJECT_SOURCE_DIR}/doc/engineers.1 ${package_files}/man1/engineers.1.gz)
   engineers_gzip(${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${package_files}/zh_CN/man1/engineers.1.gz)
