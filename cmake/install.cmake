@@ -14,6 +14,8 @@ set(ENGINEERS_CONTACT "${ENGINEERS_CONTACT_NAME} <${ENGINEERS_CONTACT_ADDRESS}>"
 # with the version in CMakeLists.txt, as do the manual pages' headers and
 # CHANGELOG.md, which configuring checks.
 set(ENGINEERS_RELEASE_DATE "Wed, 16 Dec 2026 00:00:00 +0000")
+# The first .deb of this version: engineers_1.0.0-1, as its changelog says.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
 if(WIN32)
   # A Windows user unpacks the zip and starts engineers.exe from that
@@ -52,8 +54,8 @@ else()
   engineers_gzip(${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${package_files}/zh_CN/man1/engineers.1.gz)
   engineers_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${package_files}/changelog.gz)
   engineers_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${package_files}/copyright "${ENGINEERS_CONTACT}")
-  engineers_debian_changelog(${package_files}/changelog.Debian.gz "${PROJECT_VERSION}-1" "${ENGINEERS_RELEASE_DATE}"
-    "${ENGINEERS_CONTACT}")
+  engineers_debian_changelog(${package_files}/changelog.Debian.gz "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}"
+    "${ENGINEERS_RELEASE_DATE}" "${ENGINEERS_CONTACT}")
   install(FILES ${package_files}/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${package_files}/zh_CN/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
   install(FILES ${package_files}/copyright ${package_files}/changelog.gz ${package_files}/changelog.Debian.gz
@@ -84,13 +86,11 @@ else()
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The first package of this version: the revision of engineers_1.0.0-1,
-# which the Debian changelog above names.
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The package's dependencies are read from the program itself where
-# dpkg-shlibdeps is at hand; without it, the C library is all the program
-# needs with the C++ runtime linked in.
+# dpkg-shlibdeps is at hand (dpkg-dev); without it, the C library is all
+# the program needs with the C++ runtime linked in, though lintian wants
+# its version.
 find_program(ENGINEERS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(ENGINEERS_DPKG_SHLIBDEPS)
 if(ENGINEERS_DPKG_SHLIBDEPS)
