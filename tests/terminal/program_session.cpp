@@ -59,7 +59,7 @@ int remaining_ms(clock_type::time_point deadline) {
 }
 
 // In the child: only calls that are safe after fork.
-[[noreturn]] void start_child(char* const* argv, const char* directory, int in, int out,
+[[noreturn]] void start_child(const char* program, const char* directory, int in, int out,
                               bool has_terminal, char* const* envp) {
     ::setsid();
     if (has_terminal) {
@@ -70,7 +70,8 @@ int remaining_ms(clock_type::time_point deadline) {
         ::dup2(out, STDERR_FILENO) < 0 || ::chdir(directory) != 0) {
         ::_exit(126);
     }
-    ::execve(argv[0], argv, envp);
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    ::execve(program, argv, envp);
     ::_exit(127);
 }
 
@@ -78,7 +79,7 @@ int remaining_ms(clock_type::time_point deadline) {
 
 program_session::program_session(const std::string& program, const std::string& directory,
                                  stream_kind input, stream_kind output,
-                                 const std::string& locale, const std::vector<std::string>& args) {
+                                 const std::string& locale) {
     int slave = -1;
     if (input == stream_kind::terminal || output == stream_kind::terminal) {
         if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) fail("openpty");
@@ -93,18 +94,13 @@ program_session::program_session(const std::string& program, const std::string& 
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
 
     int child_in = input == stream_kind::terminal ? slave : in_pipe[0];
     int child_out = output == stream_kind::terminal ? slave : out_pipe[1];
     pid_ = ::fork();
     if (pid_ < 0) fail("fork");
     if (pid_ == 0) {
-        start_child(argv.data(), directory.c_str(), child_in, child_out, slave >= 0, envp.data());
+        start_child(program.c_str(), directory.c_str(), child_in, child_out, slave >= 0, envp.data());
     }
     close_fd(slave);
     close_fd(in_pipe[0]);

@@ -2,14 +2,13 @@
 
 // Runs the program as a person at a terminal would: its standard input and
 // output each either the slave side of a pseudo-terminal or a pipe, in a
-// given working directory, with the given locale (C.UTF-8 unless told) and
-// arguments.  The test types into the master side and reads everything the
-// program (and the terminal's echo) writes back.
+// given working directory, with the given locale (C.UTF-8 unless told).  The test types into the
+// master side and reads everything the program (and the terminal's echo)
+// writes back.
 
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
 
 enum class stream_kind { terminal, pipe };
 
@@ -17,7 +16,7 @@ class program_session {
 public:
     program_session(const std::string& program, const std::string& directory,
                     stream_kind input, stream_kind output,
-                    const std::string& locale = "C.UTF-8", const std::vector<std::string>& args = {});
+                    const std::string& locale = "C.UTF-8");
     ~program_session();
     program_session(const program_session&) = delete;
     program_session& operator=(const program_session&) = delete;

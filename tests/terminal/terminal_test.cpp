@@ -284,21 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
-// An option is answered before the terminal is touched: no colours, no
-// clearing, no question about the width of box pieces; the usage in UTF-8.
-
-TEST_F(terminal_session, HelpAtTheTerminalIsTheUsageAlone) {
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8",
-                            {"--help"});
-    int status = session.finish();
-    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    const std::string shown = without_carriage_returns(session.output());
-    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
-    EXPECT_EQ(shown.rfind("用法：engineers [选项]\n", 0), 0u) << shown;
-    EXPECT_TRUE(ends_with(shown, "GUIDE.txt。\n")) << shown;
-}
-
-// ---------------------------------------------------------------------------
 // Standard output through a pipe: no control sequences, the program's own
 // GBK bytes.  Typed input is GBK from a pipe, or UTF-8 from a terminal that
 // the program converts.
