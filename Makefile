@@ -1,15 +1,19 @@
 # A thin wrapper around CMake.  One build folder for both commands:
 #   make run      builds the program alone and starts it (no GoogleTest)
 #   make test     builds everything, tests included, and runs every test
-#   make install  installs the program and its README (PREFIX, DESTDIR)
+#   make install  installs the program and its documents (PREFIX, DESTDIR)
 #   make package  makes the packages (.tar.gz and .deb on Linux)
 # `make run` leaves the tests as the folder has them: after a `make test`
-# it still builds only the program, and nothing is built twice.
+# it still builds only the program, and nothing is built twice.  A `make
+# test` that stops for want of GoogleTest leaves the folder as it was.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# As many compilers at once as there are processors: a bare --parallel is
+# make -j without a limit.
+JOBS ?= $(shell nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 
 .PHONY: all program run test install package clean
 
@@ -17,15 +21,16 @@ all: program
 
 program:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --target engineers --parallel
+	cmake --build $(BUILD) --target engineers --parallel $(JOBS)
 
 run: program
 	./$(BUILD)/engineers
 
 test:
+	sh tools/gtest.sh $(BUILD) $(CMAKE_FLAGS)
 	cmake -S . -B $(BUILD) -DENGINEERS_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --parallel
-	cd $(BUILD) && ctest --output-on-failure --parallel 2
+	cmake --build $(BUILD) --parallel $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS)
 
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -27,4 +27,10 @@ if ! has_c_utf8; then
     echo "the C.UTF-8 locale is still missing" >&2
     exit 1
 fi
+
+# The option tests write the usage for a GBK user too.
+if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gbk$'; then
+    echo "making the zh_CN.GBK locale"
+    localedef -i zh_CN -f GBK zh_CN.GBK
+fi
 echo "tmux: $(tmux -V); locale: $(locale -a | grep -iE '^c\.utf-?8$')"

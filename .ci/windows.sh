@@ -39,7 +39,7 @@ fi
 say "cross-compiling into $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DENGINEERS_TESTS=OFF -DENGINEERS_WERROR=ON
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "$(nproc)"
 
 # What a Windows user gets is the zip: everything below runs the copy
 # unpacked from it, not the one in the build folder.
@@ -52,9 +52,17 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "${zips[0]}")
 program=$(echo "$unpacked"/engineers-*-win64/engineers.exe)
-for f in "$program" "$(dirname "$program")/README.md"; do
+for f in "$program" "$(dirname "$program")"/{README.md,GUIDE.txt,LICENSE.txt}; do
   [ -f "$f" ] || { echo "not in the zip: ${f#"$unpacked"/}" >&2; exit 1; }
 done
+# The guide as Notepad shows it on any Windows: UTF-8 with a byte-order
+# mark, every line ended by CR LF.
+guide="$(dirname "$program")/GUIDE.txt"
+[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  { echo "GUIDE.txt has no byte-order mark" >&2; exit 1; }
+lines=$(tr -cd '\n' < "$guide" | wc -c)
+[ "$lines" -gt 0 ] && [ "$lines" -eq "$(grep -c $'\r$' "$guide")" ] ||
+  { echo "GUIDE.txt has line ends other than CR LF" >&2; exit 1; }
 say "unpacked $(basename "${zips[0]}") into $unpacked"
 
 # A prefix of our own: nothing of the user's Wine set-up is read or changed.

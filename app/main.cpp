@@ -2,9 +2,11 @@
 #include "../platform/platform.h"
 #include "console.h"
 #include "menu.h"
+#include "options.h"
 #include "texts.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (int answered = answer_options(argc, argv); answered >= 0) return answered;
     on_ending(save_emergency_copy);
     console_attach(open_terminal());
     int status = run_menu();

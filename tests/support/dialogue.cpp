@@ -41,11 +41,12 @@ std::string strip_cr(const std::string& s) {
     return r;
 }
 
-std::vector<std::string> command_line() {
+std::vector<std::string> command_line(const std::vector<std::string>& args) {
     std::vector<std::string> argv;
     std::istringstream launcher(env_or("ENGINEERS_LAUNCHER", ""));
     for (std::string word; launcher >> word;) argv.push_back(word);
     argv.push_back(env_or("ENGINEERS_PROGRAM", ENGINEERS_DEFAULT_PROGRAM));
+    argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
@@ -118,13 +119,22 @@ std::vector<std::string> scratch_dir::names() const {
 session::session(const scratch_dir& dir, const run_options& options) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    std::vector<std::string> args = command_line();
+    std::vector<std::string> args = command_line(options.args);
     pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (!options.stdout_path.empty()) {
+            int fd = open(options.stdout_path.c_str(), O_WRONLY);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(125);
+            close(fd);
+        }
+        for (const std::string& e : options.env) {
+            size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         if (chdir(dir.path.c_str()) != 0) _exit(126);
         if (options.file_size_limit >= 0) {
             signal(SIGXFSZ, SIG_IGN);

@@ -39,6 +39,9 @@ struct scratch_dir {
 };
 
 struct run_options {
+    std::vector<std::string> args;  // the program's arguments
+    std::vector<std::string> env;   // "NAME=value", set in its environment
+    std::string stdout_path;        // a file for standard output instead of the pipe
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; SIGXFSZ ignored
 };
 
