@@ -134,26 +134,55 @@ std::string marks_of(std::string line) {
 const std::string width_question = "\r─\x1b[6n";
 const std::string width_erased = "\r\x1b[K";
 
+// When the fake terminal answers the question, if at all.
+enum class answered {
+    in_time,     // as soon as the question shows
+    late,        // once the first menu shows, the question closed
+    split,       // its first half in time, the rest late
+    even_later,  // at the second menu
+    never,
+};
+
 struct terminal_case {
     const char* label;
     const char* locale;
-    const char* report;  // the terminal's answer, "" for none
-    bool filled;         // box pieces get a filler column
+    const char* term;     // TERM, null for none
+    std::string before;   // keys typed before the answer, in the same write
+    const char* report;   // the terminal's answer
+    answered when;
+    const char* after;    // keys typed after it: the first choice
+    bool asked;           // the question is asked
+    bool filled;          // box pieces get a filler column from the next menu on
+    std::string typed_ahead = "";  // keys typed before the program starts
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.label; }
 
 class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<terminal_case> {};
 
-TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
+// The program's answer to the question is never typed text: the choice
+// typed around it is taken, once, whenever the answer comes.
+TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     const terminal_case& c = GetParam();
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale);
-    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
-    // A key typed before the answer arrives is the start of the choice.
-    if (*c.report != '\0') session.type(std::string("8") + c.report);
+    terminal_setup setup;
+    setup.term = c.term;
+    setup.typed_ahead = c.typed_ahead;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale, setup);
+    const std::string report = c.report;
+    const std::string first_half = report.substr(0, report.size() / 2);
+    if (c.asked) {
+        ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    }
+    std::string in_time = c.when == answered::in_time ? report : c.when == answered::split ? first_half : "";
+    session.type(c.before + in_time);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    session.type(*c.report != '\0' ? "\r" : "8\r");
+    if (c.when == answered::late) session.type(report);
+    if (c.when == answered::split) session.type(report.substr(first_half.size()));
+    session.type(c.after);
+    const bool plain = c.term == nullptr || std::string(c.term) == "dumb";
+    ASSERT_TRUE(session.wait_for((plain ? "" : clear) + "您的选择是：8\r\n")) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    if (c.when == answered::even_later) session.type(report);
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
@@ -161,16 +190,24 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     const std::string& raw = session.output();
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
-    // The question first, then the colours, then straight away the menu.
-    const std::string start = width_question + width_erased + colours;
+    EXPECT_EQ(count_of(raw, "您的选择是："), 1u) << screen;
+    if (plain) {
+        EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "a control sequence to a plain terminal:\n" << raw;
+        return;
+    }
+    // The echo of keys typed ahead, the question if asked, then the
+    // colours, then straight away the menu.
+    std::string echo = c.typed_ahead;
+    for (char& k : echo) k = k == '\r' ? '\n' : k;
+    const std::string start = echo + (c.asked ? width_question + width_erased : "") + colours;
     ASSERT_EQ(screen.substr(0, start.size()), start);
+    EXPECT_EQ(count_of(raw, width_question), c.asked ? 1u : 0u);
     auto menu_at = [&](size_t at) {
         if (c.filled) return menu_shown_at(screen, at);
         return screen.compare(at, menu_utf8().size(), menu_utf8()) == 0
                    ? ::testing::AssertionSuccess()
                    : ::testing::AssertionFailure() << "not the menu without fillers";
     };
-    EXPECT_TRUE(menu_at(start.size())) << screen;
     EXPECT_EQ(count_of(raw, colours), 1u);
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
@@ -179,19 +216,35 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     size_t after_clear = screen.find(cleared);
     ASSERT_NE(after_clear, std::string::npos) << screen;
     EXPECT_TRUE(menu_at(after_clear + cleared.size())) << screen;
-    EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
+    EXPECT_TRUE(ends_with(screen, "0\n正常结束！\n" + reset)) << screen;
     EXPECT_EQ(count_of(raw, reset), 1u);
 }
 
 // The plain C locale names no charset; the terminal is then taken as UTF-8.
 // A terminal that draws ambiguous-width characters in two columns gets no
-// fillers; one that does not answer gets them.
+// fillers; one that does not answer, or answers oddly, gets them.
 INSTANTIATE_TEST_SUITE_P(
     Terminals, menu_on_terminal,
-    ::testing::Values(terminal_case{"OneColumn", "C.UTF-8", "\x1b[7;2R", true},
-                      terminal_case{"OneColumnInTheCLocale", "C", "\x1b[7;2R", true},
-                      terminal_case{"TwoColumns", "C.UTF-8", "\x1b[12;3R", false},
-                      terminal_case{"NoAnswer", "C.UTF-8", "", true}),
+    ::testing::Values(
+        terminal_case{"OneColumn", "C.UTF-8", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
+        terminal_case{"OneColumnInTheCLocale", "C", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
+        terminal_case{"TwoColumns", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"OnRowNineteen", "C.UTF-8", "xterm", "", "\x1b[19;3R", answered::in_time, "8\r", true, false},
+        terminal_case{"OnRowNinetyNine", "C.UTF-8", "xterm", "", "\x1b[99;3R", answered::in_time, "8\r", true, false},
+        terminal_case{"KeysRightAfterIt", "C.UTF-8", "xterm", "", "\x1b[12;3R8\r", answered::in_time, "", true, false},
+        terminal_case{"KeyBeforeASplitAnswer", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::split, "\r", true, false},
+        terminal_case{"Late", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::late, "8\r", true, false},
+        terminal_case{"SplitOverTheDeadline", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::split, "8\r", true, false},
+        terminal_case{"AtTheSecondMenu", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::even_later, "8\r", true, true},
+        terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
+        terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
+        terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm", std::string(1500, 'a') + " 8", "\x1b[12;3R",
+                      answered::in_time, "\r", true, false},
+        terminal_case{"NoAnswer", "C.UTF-8", "xterm", "", "", answered::never, "8\r", true, true},
+        terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true, "8\r"},
+        terminal_case{"Dumb", "C.UTF-8", "dumb", "", "", answered::never, "8\r", false, true},
+        terminal_case{"NoTermName", "C.UTF-8", nullptr, "", "", answered::never, "8\r", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Killed while waiting at the menu, the program still puts the terminal's
