@@ -247,22 +247,25 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"NoTermName", "C.UTF-8", nullptr, "", "", answered::never, "8\r", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Killed while waiting at the menu, the program still puts the terminal's
-// attributes back, so the shell is not left green.
+// Killed while waiting at the menu or while the width question is open,
+// the program puts the terminal back as it found it: echo and line editing
+// on, the piece it drew to ask erased, the attributes reset, so that the
+// shell is not left green or blind.
 struct kill_case {
     const char* name;
     int sig;
     const char* key;  // typed at the terminal instead of kill(), or null
+    bool asking;      // while the question is open; at the menu otherwise
 };
 
 void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
 
 class killed_on_terminal : public terminal_session, public ::testing::WithParamInterface<kill_case> {};
 
-TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
+TEST_P(killed_on_terminal, PutsTheTerminalBackBeforeDying) {
     const kill_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
-    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    ASSERT_TRUE(session.wait_for(c.asking ? width_question : choice_prompt)) << session.output();
     if (c.key != nullptr) {
         session.type(c.key);
     } else {
@@ -271,30 +274,61 @@ TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
     int status = session.finish();
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "wait status " << status;
-    EXPECT_TRUE(ends_with(session.output(), reset)) << session.output();
+    // The question is open for a moment only: on a machine too busy to
+    // send the signal within it, the end comes at the menu.
+    const bool at_menu = session.output().find(colours) != std::string::npos;
+    EXPECT_TRUE(ends_with(session.output(), at_menu ? reset : width_question + width_erased)) << session.output();
+    EXPECT_TRUE(session.echo_and_line_editing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
-                         ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03"},
-                                           kill_case{"Term", SIGTERM, nullptr},
-                                           kill_case{"Hangup", SIGHUP, nullptr},
-                                           kill_case{"CtrlBackslash", SIGQUIT, "\x1c"}),
+                         ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03", false},
+                                           kill_case{"Term", SIGTERM, nullptr, false},
+                                           kill_case{"Hangup", SIGHUP, nullptr, false},
+                                           kill_case{"CtrlBackslash", SIGQUIT, "\x1c", false},
+                                           kill_case{"CtrlCWhileAsking", SIGINT, "\x03", true},
+                                           kill_case{"CtrlBackslashWhileAsking", SIGQUIT, "\x1c", true},
+                                           kill_case{"TermWhileAsking", SIGTERM, nullptr, true},
+                                           kill_case{"HangupWhileAsking", SIGHUP, nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-Z gives the terminal its own attributes back; continued, the program
-// sets its colours again without drawing anything and waits on.
-TEST_F(terminal_session, StoppedAndContinuedTheColoursGoAndComeBack) {
+// Ctrl-Z gives the terminal its own modes and attributes back; continued,
+// the program sets its modes and colours again without drawing anything
+// and waits on.  The terminal has not answered the question, so the first
+// line is read in the question's modes.  Each step waits for the program's
+// own sign of it, and the run is checked whole once it has ended.
+TEST_F(terminal_session, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
+    const std::string green = "\x1b[0;92;40m";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for(reset)) << session.output();
+    EXPECT_TRUE(session.echo_and_line_editing());
     session.send_signal(SIGCONT);
-    ASSERT_TRUE(session.wait_for("\x1b[0;92;40m")) << session.output();
+    ASSERT_TRUE(session.wait_for(green)) << session.output();
+    EXPECT_FALSE(session.echo_and_line_editing());
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    EXPECT_TRUE(ends_with(session.output(), choice_prompt + "^Z" + reset + "\x1b[0;92;40m" + "0\r\n正常结束！\r\n" + reset))
+    EXPECT_EQ(count_of(session.output(), reset), 2u) << session.output();
+    EXPECT_TRUE(ends_with(session.output(), choice_prompt + reset + green + "0\r\n正常结束！\r\n" + reset))
         << session.output();
+}
+
+// Stopped while the question is open and continued, the program reads on.
+TEST_F(terminal_session, StoppedWhileAskingItReadsOnWhenContinued) {
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1a");
+    session.send_signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：8")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(session.echo_and_line_editing());
 }
 
 // The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
@@ -330,11 +364,145 @@ TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, ended_at_terminal,
     ::testing::Values(ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
+                      ended_case{"AfterAnEmptyEnter", {{choice_prompt.c_str(), "\r"}}, choice_prompt + "\r\n"},
                       ended_case{"AfterAnAnswer",
                                  {{choice_prompt.c_str(), "1\r"}, {"编号:", "7 zs bj ca 123\r"},
                                   {"出生年月:", "1990\r"}},
                                  "出生年月:1990\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// A result stays in sight: when it and the menu after it do not both fit
+// the window, the program asks for Enter before it clears the screen for
+// the menu.  The listing of one record takes 14 rows with the echo of the
+// choice, the menu 24 with its prompt.
+
+const std::string pause_line = "按回车键返回菜单";
+
+std::string one_record_file() {
+    return image(person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+}
+
+struct window_case {
+    const char* label;
+    unsigned short rows, columns;
+    unsigned short resized_rows;  // the window made this high before the choice; 0: left alone
+    const char* keys;             // typed at the first menu
+    const char* at_pause;         // typed at the pause
+    int pauses;
+};
+
+void PrintTo(const window_case& c, std::ostream* os) { *os << c.label; }
+
+class window_size : public terminal_session, public ::testing::WithParamInterface<window_case> {};
+
+TEST_P(window_size, KeepsTheResultInSightUntilEnter) {
+    const window_case& c = GetParam();
+    scratch.write("engineer.txt", one_record_file());
+    terminal_setup setup;
+    setup.rows = c.rows;
+    setup.columns = c.columns;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1b[3;2R11\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：11")) << session.output();
+    if (c.rows == 24) {  // loaded: the message and the menu do not fit
+        ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+        session.type("\r");
+    }
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    const size_t before = session.output().size();
+    if (c.resized_rows != 0) session.resize(c.resized_rows, c.columns);
+    session.type(c.keys);
+    for (int k = 0; k < c.pauses; ++k) {
+        ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+        // The whole listing is on the screen, and nothing of the menu yet.
+        const std::string shown = without_carriage_returns(session.output().substr(session.output().rfind(clear)));
+        EXPECT_NE(shown.find("工作年限:3\n\n" + pause_line), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("软件测试工程师管理系统"), std::string::npos) << shown;
+        session.type(c.at_pause);
+    }
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    const std::string after = without_carriage_returns(session.output().substr(before));
+    EXPECT_EQ(count_of(after, pause_line), static_cast<size_t>(c.pauses)) << after;
+    // After Enter at the pause, a cleared screen and the menu on it.
+    if (c.pauses > 0) {
+        EXPECT_NE(after.find(pause_line + "\n" + clear + "\t┏"), std::string::npos) << after;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, window_size,
+    ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
+                      window_case{"Large", 40, 120, 0, "8\r", "", 0},
+                      window_case{"MadeSmaller", 40, 120, 24, "8\r", "\r", 1},
+                      window_case{"SmallWithAChoiceTypedAhead", 24, 80, 0, "8 8\r", "\r", 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// End of input at the pause ends the program as it does at any prompt.
+TEST_F(terminal_session, InputEndedAtThePauseEndsTheProgram) {
+    scratch.write("engineer.txt", one_record_file());
+    terminal_setup setup;
+    setup.rows = 24;
+    setup.columns = 80;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("11\r");
+    ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    EXPECT_TRUE(ends_with(session.output(), pause_line + "\r\n输入已结束，工程师信息未保存！\r\n" + reset))
+        << session.output();
+}
+
+// A number prompt that drops what was typed says so, once for the line,
+// when it has to wait for another; what it takes is what it took before.
+TEST_F(terminal_session, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
+    const std::string hint = "请输入数字：";
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("abc ８ x\r");
+    ASSERT_TRUE(session.wait_for("\r\n" + hint)) << session.output();
+    session.type("q 8\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：8")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_EQ(count_of(session.output(), hint), 1u) << session.output();
+}
+
+// A listing far larger than what the terminal's writer holds at once
+// arrives once, whole.
+TEST_F(terminal_session, LongListingArrivesOnce) {
+    std::string file;
+    for (int k = 1; k <= 10; ++k) {
+        file += image(person{k, "张三丰", "黑龙江省", "长安街长安街长安街长安街长安街长安街", "13800000000", 1990, 5, 6,
+                             "5000", "5000.000000", 22, 3});
+    }
+    scratch.write("engineer.txt", file);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1b[3;2R11\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for("第10位")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x04");
+    EXPECT_TRUE(exited_with(session.finish(), 1));
+    const std::string& raw = session.output();
+    const std::string listing = raw.substr(raw.rfind(clear));
+    EXPECT_GT(listing.size(), 4096u);  // more than the terminal writer holds
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_EQ(count_of(listing, "第" + std::to_string(k) + "位"), 1u) << k;
+    }
+    EXPECT_EQ(count_of(listing, "地址：长安街长安街长安街长安街长安街长安街\r\n"), 10u);
+}
 
 // ---------------------------------------------------------------------------
 // Standard output through a pipe: no control sequences, the program's own
