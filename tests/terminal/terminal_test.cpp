@@ -239,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
         terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
         terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
-        terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm", std::string(1500, 'a') + " 8", "\x1b[12;3R",
+        // A started report cut at the end of the first kibibyte read.
+        terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
+                      std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
                       answered::in_time, "\r", true, false},
         terminal_case{"NoAnswer", "C.UTF-8", "xterm", "", "", answered::never, "8\r", true, true},
         terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true, "8\r"},
@@ -438,6 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, window_size,
     ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
                       window_case{"Large", 40, 120, 0, "8\r", "", 0},
+                      window_case{"JustLargeEnough", 38, 120, 0, "8\r", "", 0},
                       window_case{"MadeSmaller", 40, 120, 24, "8\r", "\r", 1},
                       window_case{"SmallWithAChoiceTypedAhead", 24, 80, 0, "8 8\r", "\r", 1}),
     [](const auto& info) { return std::string(info.param.label); });
