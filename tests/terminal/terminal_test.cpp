@@ -191,6 +191,10 @@ TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
     EXPECT_EQ(count_of(raw, "您的选择是："), 1u) << screen;
+    // Keys typed while the question was open show at the prompt, edited.
+    if (c.before == "8" || c.before == "2\x7f" "8") {
+        EXPECT_NE(screen.find(choice_prompt + "8\n"), std::string::npos) << screen;
+    }
     if (plain) {
         EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "a control sequence to a plain terminal:\n" << raw;
         return;
