@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include "../platform/gbk_chars.h"
+#include "texts.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,24 @@ bool in_ended;
 char out_buf[8192];
 size_t out_len;
 
+// For a person at a terminal: how many rows the screen has filled since it
+// was last cleared (the program's line breaks and the echo of each typed
+// Enter), whether the cursor is at a line start, and whether a number read
+// dropped what was typed on the line.
+struct screen_view {
+    long rows_used;
+    bool at_line_start;
+    bool hint_due;
+};
+
+screen_view screen;
+
+long line_breaks(const char* bytes, size_t n) {
+    long count = 0;
+    for (size_t i = 0; i < n; ++i) count += bytes[i] == '\n';
+    return count;
+}
+
 // Hands the console the whole characters of a full buffer; a lead byte at
 // its end stays for the trail byte that the next print brings.
 void flush_whole_characters() {
@@ -35,6 +54,8 @@ void flush_whole_characters() {
 }
 
 void write_out(const char* bytes, size_t n) {
+    screen.rows_used += line_breaks(bytes, n);
+    if (n > 0) screen.at_line_start = bytes[n - 1] == '\n';
     while (n > 0) {
         if (out_len == sizeof out_buf) flush_whole_characters();
         size_t room = sizeof out_buf - out_len;
@@ -59,6 +80,10 @@ int peek_at(size_t k) {
         console_flush();  // the user must see the prompt before typing
         size_t got = io.read(io.ctx, in_buf + in_len, sizeof in_buf - in_len);
         if (got == 0) in_ended = true;
+        if (io.rows && got > 0) {
+            screen.rows_used += line_breaks(in_buf + in_len, got);
+            screen.at_line_start = in_buf[in_len + got - 1] == '\n';
+        }
         in_len += got;
     }
     return static_cast<unsigned char>(in_buf[in_pos + k]);
@@ -73,9 +98,19 @@ bool is_space(int c) {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 
+// At a terminal, a number read that dropped what was typed says so once
+// the line is used up, before it waits for the next one.
+void hint_if_due() {
+    if (!screen.hint_due || in_pos < in_len || in_ended) return;
+    screen.hint_due = false;
+    if (!screen.at_line_start) write_out("\n", 1);
+    write_out(text::number_hint, std::strlen(text::number_hint));
+}
+
 // Skips white space; at the end of input the dialogue cannot go on.
 void skip_space() {
     for (;;) {
+        hint_if_due();
         int c = peek();
         if (c < 0) throw input_ended{};
         if (!is_space(c)) return;
@@ -83,8 +118,10 @@ void skip_space() {
     }
 }
 
+// A number read drops what it cannot take.
 void drop_word() {
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) consume();
+    screen.hint_due = io.rows != nullptr;
 }
 
 // Reads one integer token after white space.  Returns false, with the token
@@ -208,6 +245,7 @@ void console_attach(const console_io& attached) {
     in_pos = in_len = 0;
     in_ended = false;
     out_len = 0;
+    screen = screen_view{0, true, false};
 }
 
 void console_flush() {
@@ -224,8 +262,12 @@ void read_int(int32_t& value) {
         }
         bool negative;
         int64_t magnitude;
-        if (!integer_token(negative, magnitude)) continue;
+        if (!integer_token(negative, magnitude)) {
+            screen.hint_due = io.rows != nullptr;
+            continue;
+        }
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+        screen.hint_due = false;
         return;
     }
 }
@@ -245,7 +287,11 @@ void read_real(float& value) {
             continue;
         }
         scan_real(d);
-        if (nearest_float(d, value)) return;
+        if (nearest_float(d, value)) {
+            screen.hint_due = false;
+            return;
+        }
+        screen.hint_due = io.rows != nullptr;
     }
 }
 
@@ -277,11 +323,36 @@ void read_word(char* field, size_t width) {
 void clear_screen() {
     console_flush();
     if (io.clear) io.clear(io.ctx);
+    screen.rows_used = 0;
 }
 
 void set_console_colors() {
     console_flush();
     if (io.colors) io.colors(io.ctx);
+    screen.rows_used = 0;
+}
+
+void make_room(long rows, const char* pause) {
+    if (!io.rows) return;
+    // The rest of the line the last answer was on was seen with it.
+    while (in_pos < in_len && is_space(static_cast<unsigned char>(in_buf[in_pos]))) {
+        consume();
+        if (in_buf[in_pos - 1] == '\n') break;
+    }
+    long window = io.rows(io.ctx);
+    if (screen.rows_used == 0 || window <= 0 || screen.rows_used + rows <= window) return;
+    if (in_pos < in_len || (io.keys_waiting && io.keys_waiting(io.ctx))) return;
+    write_out(pause, std::strlen(pause));
+    // One line: Enter alone is taken; a line that holds an answer is kept
+    // for the read that follows.
+    for (;;) {
+        int c = peek();
+        if (c < 0) throw input_ended{};
+        if (!is_space(c)) break;
+        consume();
+        if (c == '\n') break;
+    }
+    clear_screen();
 }
 
 void say_error(const char* text) {

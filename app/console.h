@@ -25,6 +25,12 @@ void read_three_ints(int32_t& first, int32_t& second, int32_t& third);
 void clear_screen();
 void set_console_colors();
 
+// For a person at a terminal: when `rows` more rows would push what the
+// screen shows since it was cleared out of the window, and no keys are
+// typed ahead, shows `pause`, waits for a line and clears the screen.
+// Does nothing anywhere else.
+void make_room(long rows, const char* pause);
+
 // Writes a text of the program to standard error.
 void say_error(const char* text);
 

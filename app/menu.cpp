@@ -39,9 +39,19 @@ bool exit_allowed() {
     return false;
 }
 
+// The rows the menu takes with its prompt, on which the cursor stays.
+long menu_rows() {
+    long rows = 1;
+    for (const char* line : menu_lines) {
+        for (const char* c = line; *c != '\0'; ++c) rows += *c == '\n';
+    }
+    return rows;
+}
+
 int dialogue() {
     set_console_colors();
     for (;;) {
+        make_room(menu_rows(), text::pause_prompt);
         for (const char* line : menu_lines) say(line);
         say(text::choice_prompt);
         read_int(menu_choice);

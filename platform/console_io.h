@@ -16,4 +16,9 @@ struct console_io {
     void (*clear)(void* ctx);   // may be null: nothing to clear
     void (*colors)(void* ctx);  // may be null: no colours to set
     void* ctx;
+    // Set only where a person types at a terminal (standard input and output
+    // both the terminal or console); null otherwise, and nothing that only
+    // helps a person happens.
+    int (*rows)(void* ctx) = nullptr;           // the window's rows now, 0 when unknown
+    bool (*keys_waiting)(void* ctx) = nullptr;  // typed keys are there, not yet read
 };

@@ -2,12 +2,16 @@
 #include "columns.h"
 #include "posix_signals.h"
 #include "gbk_chars.h"
+#include "line_editing.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
+#include "terminal_reports.h"
 #include "typed_input.h"
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -41,12 +46,34 @@ struct terminal_state {
     bool at_line_start = true;
     char raw_in[1024];
     size_t raw_len = 0;
+    // From the width question on: the terminal's answers are taken out of
+    // what is typed, and a line begun in the question's mode is edited by
+    // the program.  Typed bytes ready for the dialogue wait in `ready`.
+    bool asked = false;
+    bool input_over = false;
+    bool line_since_question = false;
+    bool echo_owed = false;  // keys typed while the question was open are not shown yet
+    report_filter reports;
+    line_editor editor;
+    edit_keys keys{};
+    char ready[8192];
+    size_t ready_len = 0;
 };
 
 terminal_state term;
 
-// Read by the signal handlers: the colours are set.
-volatile sig_atomic_t colored = 0;
+// What the signal handlers read: the terminal's modes as the program found
+// them and those of the question, and what is in force or on the screen.
+struct handler_view {
+    termios found;
+    termios quiet;
+    bool have_modes = false;
+    volatile sig_atomic_t quiet_mode = 0;     // the question's modes are in force
+    volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
+    volatile sig_atomic_t colored = 0;
+};
+
+handler_view view;
 
 // A failed write to standard output is only remembered: the dialogue goes
 // on, and the exit status tells it at the end.
@@ -143,16 +170,126 @@ void write_out(void*, const char* bytes, size_t n) {
     }
 }
 
-size_t read_raw(void*, char* buf, size_t cap) {
+// What standard input has now, at most `cap` bytes; 0 at its end.
+size_t read_stdin(char* buf, size_t cap) {
     for (;;) {
         if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
         ssize_t r = ::read(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) end_if_signalled(term.in_tty ? STDIN_FILENO : -1);
-        // The terminal's echo of Enter leaves the cursor at a line start.
-        if (r > 0 && term.in_tty) term.at_line_start = buf[r - 1] == '\n';
         return r > 0 ? static_cast<size_t>(r) : 0;
     }
+}
+
+// The echo of keys the program edits itself.
+void echo_typed(const char* bytes, size_t n) {
+    write_all(STDOUT_FILENO, bytes, n);
+    term.at_line_start = bytes[n - 1] == '\n';
+}
+
+void echo_nothing(const char*, size_t) {}
+
+void add_ready(const char* bytes, size_t n) {
+    size_t room = sizeof term.ready - term.ready_len;
+    if (n > room) n = room;  // not reached: the callers keep room for a chunk and a line
+    std::memcpy(term.ready + term.ready_len, bytes, n);
+    term.ready_len += n;
+}
+
+// Typed bytes, the terminal's answers taken out.  In the question's modes
+// the program edits and echoes them itself; otherwise the terminal did,
+// and the echo of Enter left the cursor at a line start.
+void add_typed(const char* bytes, size_t n) {
+    if (!view.quiet_mode) {
+        add_ready(bytes, n);
+        if (n > 0) term.at_line_start = bytes[n - 1] == '\n';
+        return;
+    }
+    echo_function echo = view.question_open ? echo_nothing : echo_typed;
+    for (size_t i = 0; i < n && !term.input_over; ++i) {
+        edit_result r = edit_byte(term.editor, static_cast<unsigned char>(bytes[i]), term.keys, echo);
+        if (r == edit_result::input_end) term.input_over = true;
+        if (r != edit_result::line_done) continue;
+        add_ready(term.editor.line, term.editor.len);
+        term.editor.len = 0;
+        term.line_since_question = true;
+    }
+}
+
+// The first position report tells how wide the terminal draws a box piece
+// (the piece was drawn in column 1); it counts from the next output on.
+void take_keys(const char* chunk, size_t n) {
+    char typed[1024 + report_hold_limit];
+    if (n > sizeof typed - report_hold_limit) n = sizeof typed - report_hold_limit;
+    bool had_column = term.reports.column != 0;
+    add_typed(typed, take_reports(term.reports, chunk, n, typed));
+    if (!had_column && term.reports.column != 0 && term.utf8) term.pad_columns = term.reports.column - 1 != 2;
+}
+
+// At the end of the input what was held is typed text, and a line begun
+// is handed on as the terminal would hand it on.
+void end_of_typing() {
+    char typed[report_hold_limit];
+    add_typed(typed, release_held(term.reports, typed));
+    if (view.quiet_mode) {
+        add_ready(term.editor.line, term.editor.len);
+        term.editor.len = 0;
+    }
+    term.input_over = true;
+}
+
+bool enter_quiet_mode() {
+    view.quiet_mode = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &view.quiet) == 0) return true;
+    view.quiet_mode = 0;
+    return false;
+}
+
+// Cleared before the modes are set: a stop in between then leaves them alone.
+void leave_quiet_mode() {
+    if (!view.quiet_mode) return;
+    view.quiet_mode = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &view.found);
+}
+
+// The question's modes last until the terminal has answered and no line
+// begun in them is unfinished; a terminal that does not answer has them
+// for the first line only.
+void leave_quiet_mode_when_done() {
+    if (view.question_open || term.editor.len > 0) return;
+    if (term.reports.answered || term.line_since_question || term.input_over) leave_quiet_mode();
+}
+
+size_t hand_ready(char* buf, size_t cap) {
+    size_t n = term.ready_len < cap ? term.ready_len : cap;
+    std::memcpy(buf, term.ready, n);
+    std::memmove(term.ready, term.ready + n, term.ready_len - n);
+    term.ready_len -= n;
+    return n;
+}
+
+size_t read_raw(void*, char* buf, size_t cap) {
+    if (!term.asked) {
+        size_t got = read_stdin(buf, cap);
+        // The terminal's echo of Enter leaves the cursor at a line start.
+        if (got > 0 && term.in_tty) term.at_line_start = buf[got - 1] == '\n';
+        return got;
+    }
+    if (term.echo_owed) {
+        echo_line(term.editor, echo_typed);
+        term.echo_owed = false;
+    }
+    while (term.ready_len == 0 && !term.input_over) {
+        char chunk[1024];
+        size_t got = read_stdin(chunk, sizeof chunk);
+        if (got == 0) {
+            end_of_typing();
+        } else {
+            take_keys(chunk, got);
+        }
+        leave_quiet_mode_when_done();
+    }
+    return hand_ready(buf, cap);
 }
 
 size_t read_typed(void*, char* buf, size_t cap) {
@@ -166,6 +303,7 @@ size_t read_typed(void*, char* buf, size_t cap) {
 }
 
 const char reset_attributes[] = "\x1b[0m";
+const char piece_erased[] = "\r\x1b[K";
 const char green_on_black[] = "\x1b[0;92;40m";
 
 void clear_terminal(void*) {
@@ -180,7 +318,7 @@ void color_terminal(void*) {
     const char erase[] = "\x1b[2J\x1b[H";
     write_all(STDOUT_FILENO, green_on_black, sizeof green_on_black - 1);
     write_all(STDOUT_FILENO, erase, sizeof erase - 1);
-    colored = 1;
+    view.colored = 1;
     term.at_line_start = true;
 }
 
@@ -200,28 +338,37 @@ void on_signal(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
-// Stopped (Ctrl-Z), the program hands the shell its own colours back; the
-// handler returns once the program is continued.
-void reset_and_stop(int) {
-    if (colored) write_in_handler(reset_attributes, sizeof reset_attributes - 1);
+// Stopped (Ctrl-Z), the program hands the shell the terminal as it found
+// it: the drawn piece of the question gone, echo and line editing back,
+// its own colours.  The handler returns once the program is continued.
+void put_back_and_stop(int) {
+    int saved = errno;
+    if (view.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
+    if (view.quiet_mode) tcsetattr(STDIN_FILENO, TCSANOW, &view.found);
+    if (view.colored) write_in_handler(reset_attributes, sizeof reset_attributes - 1);
     std::signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
-    on_signal(SIGTSTP, reset_and_stop);
+    on_signal(SIGTSTP, put_back_and_stop);
+    errno = saved;
 }
 
-// Continued, the text goes on in green; what is on the screen stays, and
-// the program still waits for the answer it waited for.
-void color_again(int) {
-    if (colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
+// Continued, the modes in force come back and the text goes on in green;
+// what is on the screen stays, and the program still waits for the answer
+// it waited for.
+void set_again(int) {
+    int saved = errno;
+    if (view.quiet_mode) tcsetattr(STDIN_FILENO, TCSANOW, &view.quiet);
+    if (view.colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
+    errno = saved;
 }
 
 void handle_stops() {
-    on_signal(SIGTSTP, reset_and_stop);
-    on_signal(SIGCONT, color_again);
+    on_signal(SIGTSTP, put_back_and_stop);
+    on_signal(SIGCONT, set_again);
 }
 
 // The terminal's charset as the locale tells it.
@@ -241,64 +388,65 @@ void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
     term.convert_err = err_tty && term.to_terminal != no_iconv;
 }
 
-// Takes a cursor position report ("ESC [ row ; column R") out of the typed
-// bytes; returns its column, 0 while none has arrived whole.
-int take_position_report() {
-    for (size_t at = 0; at + 1 < term.raw_len; ++at) {
-        if (term.raw_in[at] != '\x1b' || term.raw_in[at + 1] != '[') continue;
-        size_t end = at + 2;
-        int numbers[2] = {0, 0};
-        int which = 0;
-        for (; end < term.raw_len; ++end) {
-            char c = term.raw_in[end];
-            if (c >= '0' && c <= '9' && numbers[which] < 10000) {
-                numbers[which] = numbers[which] * 10 + (c - '0');
-            } else if (c == ';' && which == 0) {
-                which = 1;
-            } else {
-                break;
-            }
-        }
-        if (end == term.raw_len) return 0;  // the rest is still coming
-        if (term.raw_in[end] != 'R' || which != 1) continue;
-        std::memmove(term.raw_in + at, term.raw_in + end + 1, term.raw_len - end - 1);
-        term.raw_len -= end + 1 - at;
-        return numbers[1];
-    }
-    return 0;
+// The question's modes: no echo and no line editing, so that the answer
+// is neither shown nor held back until Enter.  Keys still send signals.
+termios quiet_modes(const termios& found) {
+    termios quiet = found;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    return quiet;
 }
 
 // Draws "─" at the start of the line and asks the terminal where the cursor
-// went, waiting a moment for the answer.  Keys typed meanwhile stay in the
-// typed input.  Returns the columns the terminal gave the character, 0
-// when it did not answer in time.
-int box_piece_columns() {
-    termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return 0;
+// went, waiting a moment for the answer.  Keys typed meanwhile are edited
+// and kept in order; an answer that comes later is taken whenever it comes.
+void ask_box_piece_width() {
+    if (!enter_quiet_mode()) return;
+    term.asked = true;
+    term.keys = edit_keys{view.found.c_cc[VERASE], view.found.c_cc[VKILL], view.found.c_cc[VEOF]};
+    view.question_open = 1;
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
     write_all(STDOUT_FILENO, ask, sizeof ask - 1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    int column = 0;
-    while (column == 0 && term.raw_len < sizeof term.raw_in) {
+    // Room for one more chunk and a whole line.
+    while (!term.reports.answered && !term.input_over &&
+           term.ready_len + 1024 + report_hold_limit + sizeof term.editor.line <= sizeof term.ready) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         wait_result waited = wait_for_input(STDIN_FILENO, static_cast<int>(left.count()));
         if (waited == wait_result::interrupted) continue;
         if (waited == wait_result::timed_out) break;
-        ssize_t r = ::read(STDIN_FILENO, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
-        if (r <= 0) break;
-        term.raw_len += static_cast<size_t>(r);
-        column = take_position_report();
+        char chunk[1024];
+        size_t got = read_stdin(chunk, sizeof chunk);
+        if (got == 0) {
+            end_of_typing();
+        } else {
+            take_keys(chunk, got);
+        }
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    const char erase[] = "\r\x1b[K";
-    write_all(STDOUT_FILENO, erase, sizeof erase - 1);
-    return column > 0 ? column - 1 : 0;
+    write_all(STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
+    view.question_open = 0;
+    term.echo_owed = term.editor.len > 0;
+    leave_quiet_mode_when_done();
+}
+
+// A terminal that shows no colours and moves no cursor, or one that does
+// not say what it is: the program asks it nothing and draws plain text.
+bool plain_terminal() {
+    const char* name = std::getenv("TERM");
+    return name == nullptr || *name == '\0' || std::strcmp(name, "dumb") == 0;
+}
+
+int window_rows(void*) {
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
+bool keys_waiting(void*) {
+    if (term.ready_len > 0 || term.editor.len > 0 || term.raw_len > 0) return true;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 bool same_terminal(int a, int b) {
@@ -326,32 +474,46 @@ console_io open_terminal() {
     term.in_tty = isatty(STDIN_FILENO) != 0;
     term.out_tty = isatty(STDOUT_FILENO) != 0;
     pick_converters(term.in_tty, term.out_tty, isatty(STDERR_FILENO) != 0);
+    if (term.in_tty && tcgetattr(STDIN_FILENO, &view.found) == 0) {
+        view.quiet = quiet_modes(view.found);
+        view.have_modes = true;
+    }
+    bool plain = plain_terminal();
     console_io io{};
     io.read = term.from_terminal == no_iconv ? read_raw : read_typed;
     io.write = write_out;
     io.error = write_error;
-    if (term.out_tty) {
+    if (term.out_tty && !plain) {
         io.clear = clear_terminal;
         io.colors = color_terminal;
-        handle_stops();
+    }
+    if (term.out_tty) handle_stops();
+    if (term.in_tty && term.out_tty) {
+        io.rows = window_rows;
+        io.keys_waiting = keys_waiting;
     }
     catch_ending_signals();
     // Terminals set to draw ambiguous-width characters in two columns
-    // need no filler after them.
-    if (term.utf8 && term.in_tty && term.out_tty && term.from_terminal != no_iconv &&
-        same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
-        term.pad_columns = box_piece_columns() != 2;
+    // need no filler after them.  Keys typed already would be read as the
+    // answer's neighbours; the question then waits for another run.
+    if (term.utf8 && term.in_tty && term.out_tty && term.from_terminal != no_iconv && view.have_modes && !plain &&
+        same_terminal(STDIN_FILENO, STDOUT_FILENO) && !keys_waiting(nullptr)) {
+        ask_box_piece_width();
     }
     return io;
 }
 
 bool output_failed() { return stdout_failed; }
 
-// A program ended from the keyboard or by a hang-up must not leave the
-// shell green either.
+// A program ended from the keyboard or by a hang-up must leave the shell
+// its terminal as it was: no piece of the question, echo and line editing
+// on, its own colours.
 void restore_terminal() {
-    if (colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
-    colored = 0;
+    if (view.question_open) write_all(STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
+    view.question_open = 0;
+    leave_quiet_mode();
+    if (view.colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
+    view.colored = 0;
 }
 
 void close_terminal() { restore_terminal(); }

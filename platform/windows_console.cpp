@@ -226,6 +226,29 @@ void color_console(void*) {
     SetConsoleTextAttribute(term.out, green_on_black);
 }
 
+// The rows of the console's visible window, which the user may resize.
+int window_rows(void*) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(term.out, &info)) return 0;
+    return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+// Keys typed and not read yet: converted text held, or a key press waiting
+// in the console's input.
+bool keys_waiting(void*) {
+    if (term.typed_pos < term.typed_len) return true;
+    INPUT_RECORD records[64];
+    DWORD got = 0;
+    if (!PeekConsoleInputW(term.in, records, sizeof records / sizeof records[0], &got)) return false;
+    for (DWORD i = 0; i < got; ++i) {
+        const INPUT_RECORD& r = records[i];
+        if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.uChar.UnicodeChar != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void restore_colors() {
     if (term.colored) SetConsoleTextAttribute(term.out, term.original_attributes);
 }
@@ -283,6 +306,10 @@ console_io open_terminal() {
         io.colors = color_console;
     }
     catch_console_events();
+    if (term.in_console && term.out_console) {
+        io.rows = window_rows;
+        io.keys_waiting = keys_waiting;
+    }
     return io;
 }
 

@@ -12,8 +12,10 @@
 
 #include "app/console.h"
 #include "platform/console_text.h"
+#include "platform/line_editing.h"
 #include "platform/posix_write.h"
 #include "platform/terminal_charset.h"
+#include "platform/terminal_reports.h"
 #include "platform/typed_input.h"
 
 namespace {
@@ -232,6 +234,87 @@ TEST(ConsoleOutput, HandsOverWholeCharactersOnly) {
         }
         EXPECT_EQ(all, text);
     }
+}
+
+// The terminal's answers taken out of typed bytes that arrive in pieces of
+// every size: what is left is the typed text, in order.
+struct report_case {
+    const char* label;
+    std::string arriving;
+    std::string typed;
+    int column;
+};
+
+TEST(TerminalReports, AreTakenOutWhereverTheyComeAndHoweverCut) {
+    const report_case cases[] = {
+        {"alone", "\x1b[7;2R", "", 2},
+        {"among keys", "8\x1b[12;3R1\n", "81\n", 3},
+        {"row holding nines", "\x1b[99;19R", "", 19},
+        {"row only", "\x1b[5R8\n", "8\n", 0},
+        {"another report", "\x1b[?1;2c8\n", "8\n", 0},
+        {"the first position counts", "\x1b[1;3R\x1b[1;9R", "", 3},
+        {"a typed Escape", "\x1b\x1b[1;2Ra\n", "\x1b" "a\n", 2},
+        {"an arrow key", "\x1b[A1\n", "\x1b[A1\n", 0},
+        {"a started report that is none", "\x1b[12;x", "\x1b[12;x", 0},
+    };
+    for (const report_case& c : cases) {
+        for (size_t piece = 1; piece <= c.arriving.size(); ++piece) {
+            report_filter filter;
+            std::string typed;
+            for (size_t at = 0; at < c.arriving.size(); at += piece) {
+                std::string part = c.arriving.substr(at, piece);
+                char out[64 + report_hold_limit];
+                typed.append(out, take_reports(filter, part.data(), part.size(), out));
+            }
+            char rest[report_hold_limit];
+            typed.append(rest, release_held(filter, rest));
+            EXPECT_EQ(typed, c.typed) << c.label << ", in pieces of " << piece;
+            EXPECT_EQ(filter.column, c.column) << c.label << ", in pieces of " << piece;
+        }
+    }
+}
+
+std::string echoed;
+void keep_echo(const char* bytes, size_t n) { echoed.append(bytes, n); }
+
+// The line typed while the question was open, edited as the terminal would.
+struct edit_case {
+    const char* label;
+    std::string keys;
+    std::string line;  // handed on
+    std::string echo;
+};
+
+TEST(LineEditing, ActsOnEraseKillAndEndOfFile) {
+    const edit_keys keys{0x7F, 0x15, 0x04};
+    const edit_case cases[] = {
+        {"plain", "81\n", "81\n", "81\n"},
+        {"erase", "2\x7f" "8\n", "8\n", "2\b \b8\n"},
+        {"erase a wide character", "张三\x7f\n", "张\n", "张三\b \b\b \b\n"},
+        {"erase a narrow one", "a─\x7f\n", "a\n", "a─\b \b\n"},
+        {"erase a control key", "\x1b\x7f\n", "\n", "^[\b \b\b \b\n"},
+        {"erase more than typed", "\x7f\x7f" "1\n", "1\n", "1\n"},
+        {"kill", "12\x15" "3\n", "3\n", "12\b \b\b \b3\n"},
+        {"end of file ends a begun line", "12\x04", "12", "12"},
+    };
+    for (const edit_case& c : cases) {
+        line_editor editor;
+        echoed.clear();
+        edit_result r = edit_result::more;
+        for (char k : c.keys) r = edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
+        EXPECT_EQ(r, edit_result::line_done) << c.label;
+        EXPECT_EQ(std::string(editor.line, editor.len), c.line) << c.label;
+        EXPECT_EQ(echoed, c.echo) << c.label;
+    }
+    line_editor empty;
+    EXPECT_EQ(edit_byte(empty, 0x04, keys, keep_echo), edit_result::input_end);
+    // A line as long as the terminal's: the bytes past it are dropped, and
+    // Enter still ends it.
+    line_editor full;
+    for (size_t k = 0; k < sizeof full.line + 10; ++k) edit_byte(full, 'a', keys, keep_echo);
+    EXPECT_EQ(edit_byte(full, '\n', keys, keep_echo), edit_result::line_done);
+    EXPECT_EQ(full.len, sizeof full.line);
+    EXPECT_EQ(full.line[full.len - 1], '\n');
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,14 +43,15 @@ bool is_locale_variable(const char* entry) {
            std::strncmp(entry, "LC_", 3) == 0;
 }
 
-// The caller's environment with its locale replaced.
-std::vector<std::string> environment_with(const std::string& locale) {
+// The caller's environment with its locale and terminal type replaced.
+std::vector<std::string> environment_with(const std::string& locale, const char* term) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!is_locale_variable(*e)) env.emplace_back(*e);
+        if (!is_locale_variable(*e) && std::strncmp(*e, "TERM=", 5) != 0) env.emplace_back(*e);
     }
     env.push_back("LANG=" + locale);
     env.push_back("LC_ALL=" + locale);
+    if (term != nullptr) env.push_back(std::string("TERM=") + term);
     return env;
 }
 
@@ -79,10 +81,13 @@ int remaining_ms(clock_type::time_point deadline) {
 
 program_session::program_session(const std::string& program, const std::string& directory,
                                  stream_kind input, stream_kind output,
-                                 const std::string& locale) {
+                                 const std::string& locale, const terminal_setup& setup) {
     int slave = -1;
     if (input == stream_kind::terminal || output == stream_kind::terminal) {
-        if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) fail("openpty");
+        winsize size{};
+        size.ws_row = setup.rows;
+        size.ws_col = setup.columns;
+        if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
     }
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
@@ -90,10 +95,18 @@ program_session::program_session(const std::string& program, const std::string& 
     if (output == stream_kind::pipe && ::pipe(out_pipe) != 0) fail("pipe");
     for (int fd : {master_, slave, in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close_on_exec(fd);
 
-    std::vector<std::string> env = environment_with(locale);
+    std::vector<std::string> env = environment_with(locale, setup.term);
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
+
+    // Keys typed before the program runs wait in the terminal's input.
+    int ahead_to = input == stream_kind::terminal ? master_ : in_pipe[1];
+    for (size_t done = 0; done < setup.typed_ahead.size();) {
+        ssize_t w = ::write(ahead_to, setup.typed_ahead.data() + done, setup.typed_ahead.size() - done);
+        if (w <= 0) fail("typing ahead");
+        done += static_cast<size_t>(w);
+    }
 
     int child_in = input == stream_kind::terminal ? slave : in_pipe[0];
     int child_out = output == stream_kind::terminal ? slave : out_pipe[1];
@@ -193,6 +206,20 @@ void program_session::hang_up() {
     if (reading_ == master_) reading_ = -1;
     close_fd(master_);
     output_ended_ = true;
+}
+
+void program_session::resize(unsigned short rows, unsigned short columns) const {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (::ioctl(master_, TIOCSWINSZ, &size) != 0) fail("resize");
+}
+
+// The master side reports the modes of the terminal's slave side.
+bool program_session::echo_and_line_editing() const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
+    return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ICANON) != 0;
 }
 
 std::string without_carriage_returns(const std::string& text) {

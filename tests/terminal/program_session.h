@@ -12,11 +12,19 @@
 
 enum class stream_kind { terminal, pipe };
 
+// The terminal the program finds when it starts.
+struct terminal_setup {
+    const char* term = "xterm";  // TERM; null leaves it unset
+    unsigned short rows = 0;     // the window's size; 0 x 0 when unknown
+    unsigned short columns = 0;
+    std::string typed_ahead;     // keys already typed, before the program runs
+};
+
 class program_session {
 public:
     program_session(const std::string& program, const std::string& directory,
                     stream_kind input, stream_kind output,
-                    const std::string& locale = "C.UTF-8");
+                    const std::string& locale = "C.UTF-8", const terminal_setup& setup = {});
     ~program_session();
     program_session(const program_session&) = delete;
     program_session& operator=(const program_session&) = delete;
@@ -39,6 +47,13 @@ public:
     // Closes the terminal's master side, as a dropped connection or a
     // closed terminal window does.  No output can be read after it.
     void hang_up();
+
+    // The window gets a new size, as a person dragging its corner gives it.
+    void resize(unsigned short rows, unsigned short columns) const;
+
+    // Echo and line editing are on at the terminal (also after the
+    // program has ended).
+    bool echo_and_line_editing() const;
 
     // Everything the program wrote to its standard output and error.
     const std::string& output() const { return output_; }

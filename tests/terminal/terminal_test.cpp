@@ -134,26 +134,55 @@ std::string marks_of(std::string line) {
 const std::string width_question = "\r─\x1b[6n";
 const std::string width_erased = "\r\x1b[K";
 
+// When the fake terminal answers the question, if at all.
+enum class answered {
+    in_time,     // as soon as the question shows
+    late,        // once the first menu shows, the question closed
+    split,       // its first half in time, the rest late
+    even_later,  // at the second menu
+    never,
+};
+
 struct terminal_case {
     const char* label;
     const char* locale;
-    const char* report;  // the terminal's answer, "" for none
-    bool filled;         // box pieces get a filler column
+    const char* term;     // TERM, null for none
+    std::string before;   // keys typed before the answer, in the same write
+    const char* report;   // the terminal's answer
+    answered when;
+    const char* after;    // keys typed after it: the first choice
+    bool asked;           // the question is asked
+    bool filled;          // box pieces get a filler column from the next menu on
+    std::string typed_ahead = "";  // keys typed before the program starts
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.label; }
 
 class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<terminal_case> {};
 
-TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
+// The program's answer to the question is never typed text: the choice
+// typed around it is taken, once, whenever the answer comes.
+TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     const terminal_case& c = GetParam();
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale);
-    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
-    // A key typed before the answer arrives is the start of the choice.
-    if (*c.report != '\0') session.type(std::string("8") + c.report);
+    terminal_setup setup;
+    setup.term = c.term;
+    setup.typed_ahead = c.typed_ahead;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale, setup);
+    const std::string report = c.report;
+    const std::string first_half = report.substr(0, report.size() / 2);
+    if (c.asked) {
+        ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    }
+    std::string in_time = c.when == answered::in_time ? report : c.when == answered::split ? first_half : "";
+    session.type(c.before + in_time);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    session.type(*c.report != '\0' ? "\r" : "8\r");
+    if (c.when == answered::late) session.type(report);
+    if (c.when == answered::split) session.type(report.substr(first_half.size()));
+    session.type(c.after);
+    const bool plain = c.term == nullptr || std::string(c.term) == "dumb";
+    ASSERT_TRUE(session.wait_for((plain ? "" : clear) + "您的选择是：8\r\n")) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    if (c.when == answered::even_later) session.type(report);
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
@@ -161,16 +190,28 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     const std::string& raw = session.output();
     const std::string screen = without_carriage_returns(raw);
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
-    // The question first, then the colours, then straight away the menu.
-    const std::string start = width_question + width_erased + colours;
+    EXPECT_EQ(count_of(raw, "您的选择是："), 1u) << screen;
+    // Keys typed while the question was open show at the prompt, edited.
+    if (c.before == "8" || c.before == "2\x7f" "8") {
+        EXPECT_NE(screen.find(choice_prompt + "8\n"), std::string::npos) << screen;
+    }
+    if (plain) {
+        EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "a control sequence to a plain terminal:\n" << raw;
+        return;
+    }
+    // The echo of keys typed ahead, the question if asked, then the
+    // colours, then straight away the menu.
+    std::string echo = c.typed_ahead;
+    for (char& k : echo) k = k == '\r' ? '\n' : k;
+    const std::string start = echo + (c.asked ? width_question + width_erased : "") + colours;
     ASSERT_EQ(screen.substr(0, start.size()), start);
+    EXPECT_EQ(count_of(raw, width_question), c.asked ? 1u : 0u);
     auto menu_at = [&](size_t at) {
         if (c.filled) return menu_shown_at(screen, at);
         return screen.compare(at, menu_utf8().size(), menu_utf8()) == 0
                    ? ::testing::AssertionSuccess()
                    : ::testing::AssertionFailure() << "not the menu without fillers";
     };
-    EXPECT_TRUE(menu_at(start.size())) << screen;
     EXPECT_EQ(count_of(raw, colours), 1u);
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
@@ -179,37 +220,58 @@ TEST_P(menu_on_terminal, ArrivesAsUtf8InColourAndLeavesTheTerminalReset) {
     size_t after_clear = screen.find(cleared);
     ASSERT_NE(after_clear, std::string::npos) << screen;
     EXPECT_TRUE(menu_at(after_clear + cleared.size())) << screen;
-    EXPECT_TRUE(ends_with(screen, choice_prompt + "0\n正常结束！\n" + reset)) << screen;
+    EXPECT_TRUE(ends_with(screen, "0\n正常结束！\n" + reset)) << screen;
     EXPECT_EQ(count_of(raw, reset), 1u);
 }
 
 // The plain C locale names no charset; the terminal is then taken as UTF-8.
 // A terminal that draws ambiguous-width characters in two columns gets no
-// fillers; one that does not answer gets them.
+// fillers; one that does not answer, or answers oddly, gets them.
 INSTANTIATE_TEST_SUITE_P(
     Terminals, menu_on_terminal,
-    ::testing::Values(terminal_case{"OneColumn", "C.UTF-8", "\x1b[7;2R", true},
-                      terminal_case{"OneColumnInTheCLocale", "C", "\x1b[7;2R", true},
-                      terminal_case{"TwoColumns", "C.UTF-8", "\x1b[12;3R", false},
-                      terminal_case{"NoAnswer", "C.UTF-8", "", true}),
+    ::testing::Values(
+        terminal_case{"OneColumn", "C.UTF-8", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
+        terminal_case{"OneColumnInTheCLocale", "C", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
+        terminal_case{"TwoColumns", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"OnRowNineteen", "C.UTF-8", "xterm", "", "\x1b[19;3R", answered::in_time, "8\r", true, false},
+        terminal_case{"OnRowNinetyNine", "C.UTF-8", "xterm", "", "\x1b[99;3R", answered::in_time, "8\r", true, false},
+        terminal_case{"KeysRightAfterIt", "C.UTF-8", "xterm", "", "\x1b[12;3R8\r", answered::in_time, "", true, false},
+        terminal_case{"KeyBeforeASplitAnswer", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::split, "\r", true, false},
+        terminal_case{"Late", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::late, "8\r", true, false},
+        terminal_case{"SplitOverTheDeadline", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::split, "8\r", true, false},
+        terminal_case{"AtTheSecondMenu", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::even_later, "8\r", true, true},
+        terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
+        terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
+        terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        // A started report cut at the end of the first kibibyte read.
+        terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
+                      std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
+                      answered::in_time, "\r", true, false},
+        terminal_case{"NoAnswer", "C.UTF-8", "xterm", "", "", answered::never, "8\r", true, true},
+        terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true, "8\r"},
+        terminal_case{"Dumb", "C.UTF-8", "dumb", "", "", answered::never, "8\r", false, true},
+        terminal_case{"NoTermName", "C.UTF-8", nullptr, "", "", answered::never, "8\r", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Killed while waiting at the menu, the program still puts the terminal's
-// attributes back, so the shell is not left green.
+// Killed while waiting at the menu or while the width question is open,
+// the program puts the terminal back as it found it: echo and line editing
+// on, the piece it drew to ask erased, the attributes reset, so that the
+// shell is not left green or blind.
 struct kill_case {
     const char* name;
     int sig;
     const char* key;  // typed at the terminal instead of kill(), or null
+    bool asking;      // while the question is open; at the menu otherwise
 };
 
 void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
 
 class killed_on_terminal : public terminal_session, public ::testing::WithParamInterface<kill_case> {};
 
-TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
+TEST_P(killed_on_terminal, PutsTheTerminalBackBeforeDying) {
     const kill_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
-    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    ASSERT_TRUE(session.wait_for(c.asking ? width_question : choice_prompt)) << session.output();
     if (c.key != nullptr) {
         session.type(c.key);
     } else {
@@ -218,30 +280,61 @@ TEST_P(killed_on_terminal, ResetsTheAttributesBeforeDying) {
     int status = session.finish();
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "wait status " << status;
-    EXPECT_TRUE(ends_with(session.output(), reset)) << session.output();
+    // The question is open for a moment only: on a machine too busy to
+    // send the signal within it, the end comes at the menu.
+    const bool at_menu = session.output().find(colours) != std::string::npos;
+    EXPECT_TRUE(ends_with(session.output(), at_menu ? reset : width_question + width_erased)) << session.output();
+    EXPECT_TRUE(session.echo_and_line_editing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
-                         ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03"},
-                                           kill_case{"Term", SIGTERM, nullptr},
-                                           kill_case{"Hangup", SIGHUP, nullptr},
-                                           kill_case{"CtrlBackslash", SIGQUIT, "\x1c"}),
+                         ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03", false},
+                                           kill_case{"Term", SIGTERM, nullptr, false},
+                                           kill_case{"Hangup", SIGHUP, nullptr, false},
+                                           kill_case{"CtrlBackslash", SIGQUIT, "\x1c", false},
+                                           kill_case{"CtrlCWhileAsking", SIGINT, "\x03", true},
+                                           kill_case{"CtrlBackslashWhileAsking", SIGQUIT, "\x1c", true},
+                                           kill_case{"TermWhileAsking", SIGTERM, nullptr, true},
+                                           kill_case{"HangupWhileAsking", SIGHUP, nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ctrl-Z gives the terminal its own attributes back; continued, the program
-// sets its colours again without drawing anything and waits on.
-TEST_F(terminal_session, StoppedAndContinuedTheColoursGoAndComeBack) {
+// Ctrl-Z gives the terminal its own modes and attributes back; continued,
+// the program sets its modes and colours again without drawing anything
+// and waits on.  The terminal has not answered the question, so the first
+// line is read in the question's modes.  Each step waits for the program's
+// own sign of it, and the run is checked whole once it has ended.
+TEST_F(terminal_session, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
+    const std::string green = "\x1b[0;92;40m";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for(reset)) << session.output();
+    EXPECT_TRUE(session.echo_and_line_editing());
     session.send_signal(SIGCONT);
-    ASSERT_TRUE(session.wait_for("\x1b[0;92;40m")) << session.output();
+    ASSERT_TRUE(session.wait_for(green)) << session.output();
+    EXPECT_FALSE(session.echo_and_line_editing());
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    EXPECT_TRUE(ends_with(session.output(), choice_prompt + "^Z" + reset + "\x1b[0;92;40m" + "0\r\n正常结束！\r\n" + reset))
+    EXPECT_EQ(count_of(session.output(), reset), 2u) << session.output();
+    EXPECT_TRUE(ends_with(session.output(), choice_prompt + reset + green + "0\r\n正常结束！\r\n" + reset))
         << session.output();
+}
+
+// Stopped while the question is open and continued, the program reads on.
+TEST_F(terminal_session, StoppedWhileAskingItReadsOnWhenContinued) {
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1a");
+    session.send_signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：8")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(session.echo_and_line_editing());
 }
 
 // The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
@@ -277,11 +370,146 @@ TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, ended_at_terminal,
     ::testing::Values(ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
+                      ended_case{"AfterAnEmptyEnter", {{choice_prompt.c_str(), "\r"}}, choice_prompt + "\r\n"},
                       ended_case{"AfterAnAnswer",
                                  {{choice_prompt.c_str(), "1\r"}, {"编号:", "7 zs bj ca 123\r"},
                                   {"出生年月:", "1990\r"}},
                                  "出生年月:1990\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// A result stays in sight: when it and the menu after it do not both fit
+// the window, the program asks for Enter before it clears the screen for
+// the menu.  The listing of one record takes 14 rows with the echo of the
+// choice, the menu 24 with its prompt.
+
+const std::string pause_line = "按回车键返回菜单";
+
+std::string one_record_file() {
+    return image(person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+}
+
+struct window_case {
+    const char* label;
+    unsigned short rows, columns;
+    unsigned short resized_rows;  // the window made this high before the choice; 0: left alone
+    const char* keys;             // typed at the first menu
+    const char* at_pause;         // typed at the pause
+    int pauses;
+};
+
+void PrintTo(const window_case& c, std::ostream* os) { *os << c.label; }
+
+class window_size : public terminal_session, public ::testing::WithParamInterface<window_case> {};
+
+TEST_P(window_size, KeepsTheResultInSightUntilEnter) {
+    const window_case& c = GetParam();
+    scratch.write("engineer.txt", one_record_file());
+    terminal_setup setup;
+    setup.rows = c.rows;
+    setup.columns = c.columns;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1b[3;2R11\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：11")) << session.output();
+    if (c.rows == 24) {  // loaded: the message and the menu do not fit
+        ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+        session.type("\r");
+    }
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    const size_t before = session.output().size();
+    if (c.resized_rows != 0) session.resize(c.resized_rows, c.columns);
+    session.type(c.keys);
+    for (int k = 0; k < c.pauses; ++k) {
+        ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+        // The whole listing is on the screen, and nothing of the menu yet.
+        const std::string shown = without_carriage_returns(session.output().substr(session.output().rfind(clear)));
+        EXPECT_NE(shown.find("工作年限:3\n\n" + pause_line), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("软件测试工程师管理系统"), std::string::npos) << shown;
+        session.type(c.at_pause);
+    }
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    const std::string after = without_carriage_returns(session.output().substr(before));
+    EXPECT_EQ(count_of(after, pause_line), static_cast<size_t>(c.pauses)) << after;
+    // After Enter at the pause, a cleared screen and the menu on it.
+    if (c.pauses > 0) {
+        EXPECT_NE(after.find(pause_line + "\n" + clear + "\t┏"), std::string::npos) << after;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, window_size,
+    ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
+                      window_case{"Large", 40, 120, 0, "8\r", "", 0},
+                      window_case{"JustLargeEnough", 38, 120, 0, "8\r", "", 0},
+                      window_case{"MadeSmaller", 40, 120, 24, "8\r", "\r", 1},
+                      window_case{"SmallWithAChoiceTypedAhead", 24, 80, 0, "8 8\r", "\r", 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// End of input at the pause ends the program as it does at any prompt.
+TEST_F(terminal_session, InputEndedAtThePauseEndsTheProgram) {
+    scratch.write("engineer.txt", one_record_file());
+    terminal_setup setup;
+    setup.rows = 24;
+    setup.columns = 80;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("11\r");
+    ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    EXPECT_TRUE(ends_with(session.output(), pause_line + "\r\n输入已结束，工程师信息未保存！\r\n" + reset))
+        << session.output();
+}
+
+// A number prompt that drops what was typed says so, once for the line,
+// when it has to wait for another; what it takes is what it took before.
+TEST_F(terminal_session, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
+    const std::string hint = "请输入数字：";
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("abc ８ x\r");
+    ASSERT_TRUE(session.wait_for("\r\n" + hint)) << session.output();
+    session.type("q 8\r");
+    ASSERT_TRUE(session.wait_for("您的选择是：8")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_EQ(count_of(session.output(), hint), 1u) << session.output();
+}
+
+// A listing far larger than what the terminal's writer holds at once
+// arrives once, whole.
+TEST_F(terminal_session, LongListingArrivesOnce) {
+    std::string file;
+    for (int k = 1; k <= 10; ++k) {
+        file += image(person{k, "张三丰", "黑龙江省", "长安街长安街长安街长安街长安街长安街", "13800000000", 1990, 5, 6,
+                             "5000", "5000.000000", 22, 3});
+    }
+    scratch.write("engineer.txt", file);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    session.type("\x1b[3;2R11\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for("第10位")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x04");
+    EXPECT_TRUE(exited_with(session.finish(), 1));
+    const std::string& raw = session.output();
+    const std::string listing = raw.substr(raw.rfind(clear));
+    EXPECT_GT(listing.size(), 4096u);  // more than the terminal writer holds
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_EQ(count_of(listing, "第" + std::to_string(k) + "位"), 1u) << k;
+    }
+    EXPECT_EQ(count_of(listing, "地址：长安街长安街长安街长安街长安街长安街\r\n"), 10u);
+}
 
 // ---------------------------------------------------------------------------
 // Standard output through a pipe: no control sequences, the program's own
