@@ -211,6 +211,10 @@ bool session::wait_for(const std::string& bytes, int times) {
 run_result session::finish() {
     if (in_fd >= 0) close(in_fd);
     in_fd = -1;
+    return wait_end();
+}
+
+run_result session::wait_end() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms());
     while ((out_fd >= 0 || err_fd >= 0) && std::chrono::steady_clock::now() < deadline) pump(50);
     run_result r;
@@ -221,6 +225,7 @@ run_result session::finish() {
     r.out = strip_cr(out);
     r.err = strip_cr(err);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return r;
 }
 
