@@ -41,6 +41,9 @@ struct scratch_dir {
 
 struct run_options {
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; SIGXFSZ ignored
+    // Another user to run as (needs root): -1 for the test's own.
+    long uid = -1, gid = -1;
+    std::vector<unsigned> groups;  // that user's supplementary groups
 };
 
 // Runs the program in `dir` with all of `input` on its standard input.
