@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -40,9 +41,10 @@ bool copy_attributes(const char* path, int fd) {
 
 }  // namespace
 
-// The new file is made readable by its maker alone.  The owner and group
-// come first, then the ACL, and the mode last: each step grants no more
-// than the old file did, since a mode set after the ACL is the ACL's own.
+// No one but root may open the new file while it changes hands: it has no
+// permissions at all until it has the old file's owner, group and ACL.
+// The mode, set last, is then the ACL's own, and grants no more than the
+// old file did at any moment.
 bool carry_identity(const target& t, int fd) {
-    return ::fchown(fd, t.owner, t.group) == 0 && copy_attributes(t.path, fd);
+    return ::fchmod(fd, 0) == 0 && ::fchown(fd, t.owner, t.group) == 0 && copy_attributes(t.path, fd);
 }

@@ -96,6 +96,7 @@ struct identity_case {
     mode_t mode;
     const char* acl;        // for setfacl --set, or ""
     const char* attribute;  // "name=value" for setfattr, or ""
+    const char* folder_acl; // a default ACL the folder gives new files, or ""
     bool linked;            // a second hard link beside the file
     bool folder_closed;     // the folder is root's 0755; else the runner's
     const char* runner;     // who saves: "" the test's own user
@@ -135,6 +136,10 @@ bool prepare(const identity_case& c, const scratch_dir& dir, std::string& why) {
             why = "cannot make a hard link";
             return false;
         }
+    }
+    if (*c.folder_acl && !succeeds(std::string("setfacl -d --set '") + c.folder_acl + "' '" + dir.path + "'")) {
+        why = "this file system takes no default ACL";
+        return false;
     }
     return true;
 }
@@ -194,15 +199,19 @@ TEST_P(FileIdentity, SaveAndReportKeepIt) {
 INSTANTIATE_TEST_SUITE_P(
     Files, FileIdentity,
     ::testing::Values(
-        identity_case{"RootOverAnotherUsersFile", "nobody:nogroup", 0640, "", "", false, false, "", "", false},
-        identity_case{"GroupMemberOverSharedFile", "nobody:users", 0660, "", "", false, false, "nobody", "users",
-                      false},
-        identity_case{"NonMemberCannotSetTheGroup", "nobody:users", 0660, "", "", false, false, "nobody", "", true},
-        identity_case{"NamedUserAndMaskedGroupAcl", "", 0660, "u::rw-,g::---,u:daemon:rw-,m::rw-,o::---", "",
+        identity_case{"RootOverAnotherUsersFile", "nobody:nogroup", 0640, "", "", "", false, false, "", "", false},
+        identity_case{"GroupMemberOverSharedFile", "nobody:users", 0660, "", "", "", false, false, "nobody",
+                      "users", false},
+        identity_case{"NonMemberCannotSetTheGroup", "nobody:users", 0660, "", "", "", false, false, "nobody", "",
+                      true},
+        identity_case{"NamedUserAndMaskedGroupAcl", "", 0660, "u::rw-,g::---,u:daemon:rw-,m::rw-,o::---", "", "",
                       false, false, "", "", false},
-        identity_case{"UserAttribute", "", 0644, "", "user.origin=kept", false, false, "", "", false},
-        identity_case{"HardLinkedFile", "", 0644, "", "", true, false, "", "", true},
-        identity_case{"WritableFileInClosedFolder", "nobody:nogroup", 0644, "", "", false, true, "nobody", "",
+        // The folder would give a new file an ACL the old file never had.
+        identity_case{"NoAclFromTheFolder", "", 0640, "", "", "u::rwx,g::r-x,o::---,u:daemon:rw-", false, false,
+                      "", "", false},
+        identity_case{"UserAttribute", "", 0644, "", "user.origin=kept", "", false, false, "", "", false},
+        identity_case{"HardLinkedFile", "", 0644, "", "", "", true, false, "", "", true},
+        identity_case{"WritableFileInClosedFolder", "nobody:nogroup", 0644, "", "", "", false, true, "nobody", "",
                       true}),
     [](const ::testing::TestParamInfo<identity_case>& i) { return std::string(i.param.name); });
 

@@ -139,7 +139,8 @@ outcome run(const run_setup& setup, std::map<std::string, std::string> vars) {
         std::string path = dir.file(name);
         chmod(path.c_str(), 0640);
         if (setup.attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
-        if (setup.how == way::in_place) link(path.c_str(), dir.file(name[0] == 'e' ? "engineer.link" : "report.link").c_str());
+        std::string second = dir.file(name[0] == 'e' ? "engineer.link" : "report.link");
+        if (setup.how == way::in_place) link(path.c_str(), second.c_str());
     }
     o.data_before = state_of(dir.file("engineer.txt")).inode;
     o.report_before = state_of(dir.file("report.txt")).inode;
@@ -246,8 +247,10 @@ struct expected {
 
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
-    bool identity = name == "fchown" || name == "llistxattr" || name == "lgetxattr" || name == "fsetxattr" ||
-                    name == "fremovexattr";
+    // The new file is shut (fchmod to 0) before it changes hands.
+    bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
+    bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
+                    name == "fsetxattr" || name == "fremovexattr";
     bool writing = call < t.at.load_start;
     bool in_place = t.setup.how == way::in_place;
     expected e{};
@@ -446,6 +449,37 @@ TEST(FileFaults, EveryCallWithoutUnnamedFiles) { run_table(way::named); }
 // The same with both files hard-linked: written in place.
 TEST(FileFaults, EveryCallWrittenInPlace) { run_table(way::in_place); }
 
+size_t place_of(const std::vector<std::string>& calls, const char* name) {
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), name) - calls.begin()) + 1;
+}
+
+// Root saves a file whose owner may not read it, only its group: the new
+// file, caught just after it changed hands, lets that owner read no more.
+TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const uid_t nobody = 65534;
+    size_t fchown_at = place_of(count_calls({way::named, false}), "fchown");
+    scratch_dir dir;
+    dir.write("engineer.txt", old_data);
+    ASSERT_EQ(chown(dir.file("engineer.txt").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(dir.file("engineer.txt").c_str(), 0060), 0);
+    {
+        environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
+                                   {"FAULT_AT", std::to_string(fchown_at)},
+                                   {"FAULT_KIND", "kill_after"}}));
+        run_program(dir, session_input);
+    }
+    int caught = 0;
+    for (const std::string& n : dir.names()) {
+        struct stat st;
+        if (!is_temporary(n) || stat(dir.file(n).c_str(), &st) != 0) continue;
+        ++caught;
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u) << "the new file grants what the old one did not";
+    }
+    EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
+}
+
 // SIGTERM in the middle of a save whose new file has a name from the start:
 // no named file is left, the data file is whole, and the signal still ends
 // the program.
@@ -458,7 +492,7 @@ TEST(FileFaults, TerminatedSaveLeavesNoNamedFile) {
 
     run_setup named{way::named, false};
     std::vector<std::string> calls = count_calls(named);
-    size_t write_at = static_cast<size_t>(std::find(calls.begin(), calls.end(), "write") - calls.begin()) + 1;
+    size_t write_at = place_of(calls, "write");
     ASSERT_LE(write_at, calls.size()) << "the save writes nothing";
 
     scratch_dir dir;
