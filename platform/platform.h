@@ -15,6 +15,13 @@ console_io open_terminal();
 // Puts the terminal back as it was found (colours) once the dialogue is over.
 void close_terminal();
 
+// `last_words` is what the program says and saves before a signal that ends
+// it (hang-up, termination, Ctrl-C, Ctrl-\; on Windows the console's Ctrl-C,
+// Ctrl-Break, close, log-off and shut-down) takes effect.  It runs once,
+// while the dialogue waits for input (so no record is half changed), after
+// the terminal has been put back, and never inside a signal handler.
+void on_ending(void (*last_words)());
+
 // True once some output meant for standard output could not be written
 // (a closed descriptor, a full device).
 bool output_failed();

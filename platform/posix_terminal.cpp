@@ -1,5 +1,6 @@
 #include "platform.h"
 #include "columns.h"
+#include "posix_signals.h"
 #include "gbk_chars.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
@@ -7,7 +8,6 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -145,8 +145,10 @@ void write_out(void*, const char* bytes, size_t n) {
 
 size_t read_raw(void*, char* buf, size_t cap) {
     for (;;) {
+        if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
         ssize_t r = ::read(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) end_if_signalled();
         // The terminal's echo of Enter leaves the cursor at a line start.
         if (r > 0 && term.in_tty) term.at_line_start = buf[r - 1] == '\n';
         return r > 0 ? static_cast<size_t>(r) : 0;
@@ -198,13 +200,6 @@ void on_signal(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
-// A program killed from the keyboard must not leave the shell green.
-void reset_and_die(int sig) {
-    write_in_handler(reset_attributes, sizeof reset_attributes - 1);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
 // Stopped (Ctrl-Z), the program hands the shell its own colours back; the
 // handler returns once the program is continued.
 void reset_and_stop(int) {
@@ -224,8 +219,7 @@ void color_again(int) {
     if (colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
 }
 
-void handle_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, reset_and_die);
+void handle_stops() {
     on_signal(SIGTSTP, reset_and_stop);
     on_signal(SIGCONT, color_again);
 }
@@ -292,8 +286,10 @@ int box_piece_columns() {
     int column = 0;
     while (column == 0 && term.raw_len < sizeof term.raw_in) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        if (left.count() <= 0) break;
+        wait_result waited = wait_for_input(STDIN_FILENO, static_cast<int>(left.count()));
+        if (waited == wait_result::interrupted) continue;
+        if (waited == wait_result::timed_out) break;
         ssize_t r = ::read(STDIN_FILENO, term.raw_in + term.raw_len, sizeof term.raw_in - term.raw_len);
         if (r <= 0) break;
         term.raw_len += static_cast<size_t>(r);
@@ -337,8 +333,9 @@ console_io open_terminal() {
     if (term.out_tty) {
         io.clear = clear_terminal;
         io.colors = color_terminal;
-        handle_signals();
+        handle_stops();
     }
+    catch_ending_signals();
     // Terminals set to draw ambiguous-width characters in two columns
     // need no filler after them.
     if (term.utf8 && term.in_tty && term.out_tty && term.from_terminal != no_iconv &&
@@ -350,6 +347,11 @@ console_io open_terminal() {
 
 bool output_failed() { return stdout_failed; }
 
-void close_terminal() {
+// A program ended from the keyboard or by a hang-up must not leave the
+// shell green either.
+void restore_terminal() {
     if (colored) write_all(STDOUT_FILENO, reset_attributes, sizeof reset_attributes - 1);
+    colored = 0;
 }
+
+void close_terminal() { restore_terminal(); }

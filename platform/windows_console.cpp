@@ -198,10 +198,13 @@ void restore_colors() {
     if (term.colored) SetConsoleTextAttribute(term.out, term.original_attributes);
 }
 
+void (*last_words)() = nullptr;
+
 // A program stopped with Ctrl+C must not leave the console green.  The
 // default handler still ends the program.
 BOOL WINAPI on_console_break(DWORD) {
     restore_colors();
+    if (last_words) last_words();
     return FALSE;
 }
 
@@ -227,6 +230,8 @@ console_io open_terminal() {
     }
     return io;
 }
+
+void on_ending(void (*said)()) { last_words = said; }
 
 bool output_failed() { return stdout_failed; }
 

@@ -101,8 +101,11 @@ void modify_engineer() {
         return;
     }
     int32_t number = read_position(text::modify_prompt);
-    engineer& e = engineers[number - 1];
+    // The answers go to a copy that takes the record's place once complete:
+    // whatever ends the program between two answers finds the record whole.
+    engineer e = engineers[number - 1];
     say(text::modify_heading, e.id);
     field_dialogue(e);
+    engineers[number - 1] = e;
     saved_flag = 0;
 }
