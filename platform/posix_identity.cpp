@@ -33,7 +33,8 @@ bool copy_attributes(const char* path, int fd) {
     for (ssize_t at = 0; at < len; at += static_cast<ssize_t>(std::strlen(copy.names + at)) + 1) {
         const char* name = copy.names + at;
         ssize_t size = ::lgetxattr(path, name, copy.value, sizeof copy.value);
-        if (size < 0 || ::fsetxattr(fd, name, copy.value, static_cast<size_t>(size), 0) != 0) return false;
+        if (size < 0 || ::fsetxattr(fd, name, copy.value, static_cast<size_t>(size), 0) != 0)
+            return false;
         acl = acl || std::strcmp(name, access_acl) == 0;
     }
     return acl || ::fremovexattr(fd, access_acl) == 0 || unsupported(errno);
@@ -46,5 +47,6 @@ bool copy_attributes(const char* path, int fd) {
 // The mode, set last, is then the ACL's own, and grants no more than the
 // old file did at any moment.
 bool carry_identity(const target& t, int fd) {
-    return ::fchmod(fd, 0) == 0 && ::fchown(fd, t.owner, t.group) == 0 && copy_attributes(t.path, fd);
+    return ::fchmod(fd, 0) == 0 && ::fchown(fd, t.owner, t.group) == 0 &&
+           copy_attributes(t.path, fd);
 }

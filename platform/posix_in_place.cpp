@@ -43,13 +43,15 @@ bool write_at_start(int fd, const char* p, size_t n) {
 
 // The file's whole content becomes `p`, on the disk.
 bool put(int fd, const char* p, size_t n) {
-    return write_at_start(fd, p, n) && ::ftruncate(fd, static_cast<off_t>(n)) == 0 && ::fsync(fd) == 0;
+    return write_at_start(fd, p, n) && ::ftruncate(fd, static_cast<off_t>(n)) == 0 &&
+           ::fsync(fd) == 0;
 }
 
 replace_result rewrite(int fd, const char* bytes, size_t n) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return replace_result::cannot_write;
-    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(sizeof kept.old)) return replace_result::cannot_open;
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(sizeof kept.old))
+        return replace_result::cannot_open;
     size_t old_size = static_cast<size_t>(st.st_size);
     if (!read_at_start(fd, kept.old, old_size)) return replace_result::cannot_write;
     if (put(fd, bytes, n)) return replace_result::done;

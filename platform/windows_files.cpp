@@ -75,8 +75,9 @@ replace_result check_target(const wchar_t* target, bool& exists) {
 
 // A new file in the place of one with other names would cut them off.
 DWORD link_count(const wchar_t* target) {
-    HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 1;
     BY_HANDLE_FILE_INFORMATION info;
     DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
@@ -106,8 +107,8 @@ bool read_all(HANDLE h, char* p, DWORD n) {
 // The file's whole content becomes `bytes`, on the disk.
 bool put(HANDLE h, const char* bytes, size_t n, bool text) {
     LARGE_INTEGER start{};
-    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && write_content(h, bytes, n, text) && SetEndOfFile(h) &&
-           FlushFileBuffers(h);
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && write_content(h, bytes, n, text) &&
+           SetEndOfFile(h) && FlushFileBuffers(h);
 }
 
 replace_result rewrite(HANDLE h, const char* bytes, size_t n, bool text) {
@@ -124,8 +125,8 @@ replace_result rewrite(HANDLE h, const char* bytes, size_t n, bool text) {
 // Writes the new bytes over the file itself, which keeps everything that
 // belongs to it; on a failure its old bytes are written back.
 replace_result write_in_place(const wchar_t* target, const char* bytes, size_t n, bool text) {
-    HANDLE h = CreateFileW(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
     replace_result r = rewrite(h, bytes, n, text);
     CloseHandle(h);
@@ -140,12 +141,13 @@ bool full_path(const wchar_t* name, wchar_t* out) {
 // ReplaceFileW gives the new file the old one's ACL, owner, attributes and
 // streams, and puts it in the old one's place.  It is given whole paths:
 // Wine's refuses names relative to the working folder.
-replace_result replace_existing(const wchar_t* target, const wchar_t* temp, const char* bytes, size_t n,
-                                bool text) {
+replace_result replace_existing(const wchar_t* target, const wchar_t* temp, const char* bytes,
+                                size_t n, bool text) {
     wchar_t full_target[MAX_PATH];
     wchar_t full_temp[MAX_PATH];
     bool named = full_path(target, full_target) && full_path(temp, full_temp);
-    if (named && ReplaceFileW(full_target, full_temp, nullptr, 0, nullptr, nullptr)) return replace_result::done;
+    if (named && ReplaceFileW(full_target, full_temp, nullptr, 0, nullptr, nullptr))
+        return replace_result::done;
     DWORD e = named ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
     if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
         // The old file has left its name already: the new one takes it.
@@ -157,7 +159,8 @@ replace_result replace_existing(const wchar_t* target, const wchar_t* temp, cons
     }
     DeleteFileW(temp);
     // The old file is untouched, but may not be replaced: it is written.
-    if (e == ERROR_UNABLE_TO_REMOVE_REPLACED || e == ERROR_ACCESS_DENIED) return write_in_place(target, bytes, n, text);
+    if (e == ERROR_UNABLE_TO_REMOVE_REPLACED || e == ERROR_ACCESS_DENIED)
+        return write_in_place(target, bytes, n, text);
     return replace_result::cannot_write;
 }
 
@@ -177,7 +180,8 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool 
     HANDLE h = create_temp(name, temp, MAX_PATH);
     if (h == INVALID_HANDLE_VALUE) {
         bool refused = GetLastError() == ERROR_ACCESS_DENIED;
-        return exists && refused ? write_in_place(target, bytes, n, text) : replace_result::cannot_open;
+        return exists && refused ? write_in_place(target, bytes, n, text)
+                                 : replace_result::cannot_open;
     }
     bool ok = write_content(h, bytes, n, text) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;

@@ -351,14 +351,17 @@ TEST_P(FileHardLinked, BothNamesHoldTheNewContent) {
     run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n");
     EXPECT_NE(r.out.find(screen(std::atoi(w.typed), w.success)), std::string::npos) << r.out;
     EXPECT_NE(dir.read(w.target), old);
-    EXPECT_EQ(dir.read("second-name"), dir.read(w.target)) << "the other name holds the old content";
+    EXPECT_EQ(dir.read("second-name"), dir.read(w.target))
+        << "the other name holds the old content";
     std::vector<std::string> names{w.target, "second-name"};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(sorted_names(dir), names) << "a file was left beside them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileHardLinked, ::testing::Values(save_write, report_write),
-                         [](const ::testing::TestParamInfo<failing_write>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<failing_write>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A failed save after a good one leaves the flag set: the file on the disk
 // still holds the roster of the good save.

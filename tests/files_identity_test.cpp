@@ -19,8 +19,10 @@
 
 namespace {
 
-const person zhang{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
-const person li{12, "li", "guangdong", "road-2", "13911112222", 1990, 12, 31, "4500", "4500.000000", 20, 3};
+const person zhang{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 1, 2,
+                   "300", "300.000000", 22,      5};
+const person li{12,     "li",          "guangdong", "road-2", "13911112222", 1990, 12, 31,
+                "4500", "4500.000000", 20,          3};
 
 // The output of a shell command, or "" when it could not run.
 std::string output_of(const std::string& command) {
@@ -33,10 +35,14 @@ std::string output_of(const std::string& command) {
     return out;
 }
 
-bool succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool succeeds(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 bool have_tools() {
-    return succeeds("{ command -v setfacl && command -v getfacl && command -v setfattr && command -v getfattr; }");
+    return succeeds(
+        "{ command -v setfacl && command -v getfacl && command -v setfattr && command -v getfattr; "
+        "}");
 }
 
 // All that decides who may read and write a file, as the tools show it.
@@ -49,8 +55,8 @@ struct identity {
     std::string acl, attributes, listing;
 
     bool operator==(const identity& o) const {
-        return owner == o.owner && group == o.group && mode == o.mode && links == o.links && acl == o.acl &&
-               attributes == o.attributes;
+        return owner == o.owner && group == o.group && mode == o.mode && links == o.links &&
+               acl == o.acl && attributes == o.attributes;
     }
 };
 
@@ -81,7 +87,8 @@ std::string one_line(std::string s) {
 
 void show(const char* when, const identity& id) {
     std::printf("  %s: %s | links %lu | %s| %s\n", when, one_line(id.listing).c_str(),
-                static_cast<unsigned long>(id.links), one_line(id.acl).c_str(), one_line(id.attributes).c_str());
+                static_cast<unsigned long>(id.links), one_line(id.acl).c_str(),
+                one_line(id.attributes).c_str());
 }
 
 // A group by name; -1 when the system has none of that name.
@@ -92,16 +99,16 @@ long gid_of(const char* name) {
 
 struct identity_case {
     const char* name;
-    const char* owner;      // "user:group" for chown, "" to keep the test's own
+    const char* owner;  // "user:group" for chown, "" to keep the test's own
     mode_t mode;
-    const char* acl;        // for setfacl --set, or ""
-    const char* attribute;  // "name=value" for setfattr, or ""
-    const char* folder_acl; // a default ACL the folder gives new files, or ""
-    bool linked;            // a second hard link beside the file
-    bool folder_closed;     // the folder is root's 0755; else the runner's
-    const char* runner;     // who saves: "" the test's own user
-    const char* groups;     // the runner's supplementary group, or ""
-    bool in_place;          // written over the old inode
+    const char* acl;         // for setfacl --set, or ""
+    const char* attribute;   // "name=value" for setfattr, or ""
+    const char* folder_acl;  // a default ACL the folder gives new files, or ""
+    bool linked;             // a second hard link beside the file
+    bool folder_closed;      // the folder is root's 0755; else the runner's
+    const char* runner;      // who saves: "" the test's own user
+    const char* groups;      // the runner's supplementary group, or ""
+    bool in_place;           // written over the old inode
 };
 
 void PrintTo(const identity_case& c, std::ostream* os) { *os << c.name; }
@@ -127,8 +134,8 @@ bool prepare(const identity_case& c, const scratch_dir& dir, std::string& why) {
         }
         std::string attr = c.attribute;
         size_t eq = attr.find('=');
-        if (!attr.empty() && !succeeds("setfattr -n '" + attr.substr(0, eq) + "' -v '" + attr.substr(eq + 1) +
-                                       "' '" + path + "'")) {
+        if (!attr.empty() && !succeeds("setfattr -n '" + attr.substr(0, eq) + "' -v '" +
+                                       attr.substr(eq + 1) + "' '" + path + "'")) {
             why = "this file system takes no user attributes";
             return false;
         }
@@ -137,7 +144,8 @@ bool prepare(const identity_case& c, const scratch_dir& dir, std::string& why) {
             return false;
         }
     }
-    if (*c.folder_acl && !succeeds(std::string("setfacl -d --set '") + c.folder_acl + "' '" + dir.path + "'")) {
+    if (*c.folder_acl &&
+        !succeeds(std::string("setfacl -d --set '") + c.folder_acl + "' '" + dir.path + "'")) {
         why = "this file system takes no default ACL";
         return false;
     }
@@ -146,14 +154,17 @@ bool prepare(const identity_case& c, const scratch_dir& dir, std::string& why) {
 
 TEST_P(FileIdentity, SaveAndReportKeepIt) {
     const identity_case& c = GetParam();
-    if (!have_tools()) GTEST_SKIP() << "needs setfacl, getfacl, setfattr and getfattr (packages acl, attr)";
+    if (!have_tools())
+        GTEST_SKIP() << "needs setfacl, getfacl, setfattr and getfattr (packages acl, attr)";
     bool other_user = *c.runner || *c.owner || c.folder_closed;
-    if (other_user && geteuid() != 0) GTEST_SKIP() << "needs root: the case gives files to other users";
+    if (other_user && geteuid() != 0)
+        GTEST_SKIP() << "needs root: the case gives files to other users";
     run_options as;
     if (*c.runner) {
         passwd* user = getpwnam(c.runner);
         long member_of = *c.groups ? gid_of(c.groups) : 0;
-        if (!user || member_of < 0) GTEST_SKIP() << "no user " << c.runner << " or group " << c.groups;
+        if (!user || member_of < 0)
+            GTEST_SKIP() << "no user " << c.runner << " or group " << c.groups;
         as.uid = user->pw_uid;
         as.gid = user->pw_gid;
         if (*c.groups) as.groups.push_back(static_cast<unsigned>(member_of));
@@ -167,7 +178,8 @@ TEST_P(FileIdentity, SaveAndReportKeepIt) {
         ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     }
     std::vector<std::string> names_before = dir.names();
-    identity before[2] = {identity_of(dir.file(file_names[0])), identity_of(dir.file(file_names[1]))};
+    identity before[2] = {identity_of(dir.file(file_names[0])),
+                          identity_of(dir.file(file_names[1]))};
 
     run_result r = run_program(dir, typed_add(zhang) + "6\n10\n0\n", as);
     ASSERT_NE(r.status, 125) << "cannot run as " << c.runner;
@@ -183,11 +195,12 @@ TEST_P(FileIdentity, SaveAndReportKeepIt) {
         SCOPED_TRACE(file_names[k]);
         std::string path = dir.file(file_names[k]);
         identity after = identity_of(path);
-        EXPECT_TRUE(after == before[k]) << "before:\n"
-                                        << before[k].listing << before[k].acl << before[k].attributes
-                                        << "after:\n"
-                                        << after.listing << after.acl << after.attributes;
-        EXPECT_EQ(after.inode == before[k].inode, c.in_place) << (c.in_place ? "not written in place" : "not replaced");
+        EXPECT_TRUE(after == before[k])
+            << "before:\n"
+            << before[k].listing << before[k].acl << before[k].attributes << "after:\n"
+            << after.listing << after.acl << after.attributes;
+        EXPECT_EQ(after.inode == before[k].inode, c.in_place)
+            << (c.in_place ? "not written in place" : "not replaced");
         if (c.linked) {
             EXPECT_EQ(dir.read(std::string(file_names[k]) + ".link"), dir.read(file_names[k]))
                 << "the other name holds other records";
@@ -199,20 +212,23 @@ TEST_P(FileIdentity, SaveAndReportKeepIt) {
 INSTANTIATE_TEST_SUITE_P(
     Files, FileIdentity,
     ::testing::Values(
-        identity_case{"RootOverAnotherUsersFile", "nobody:nogroup", 0640, "", "", "", false, false, "", "", false},
-        identity_case{"GroupMemberOverSharedFile", "nobody:users", 0660, "", "", "", false, false, "nobody",
-                      "users", false},
-        identity_case{"NonMemberCannotSetTheGroup", "nobody:users", 0660, "", "", "", false, false, "nobody", "",
-                      true},
-        identity_case{"NamedUserAndMaskedGroupAcl", "", 0660, "u::rw-,g::---,u:daemon:rw-,m::rw-,o::---", "", "",
-                      false, false, "", "", false},
-        // The folder would give a new file an ACL the old file never had.
-        identity_case{"NoAclFromTheFolder", "", 0640, "", "", "u::rwx,g::r-x,o::---,u:daemon:rw-", false, false,
+        identity_case{"RootOverAnotherUsersFile", "nobody:nogroup", 0640, "", "", "", false, false,
                       "", "", false},
-        identity_case{"UserAttribute", "", 0644, "", "user.origin=kept", "", false, false, "", "", false},
+        identity_case{"GroupMemberOverSharedFile", "nobody:users", 0660, "", "", "", false, false,
+                      "nobody", "users", false},
+        identity_case{"NonMemberCannotSetTheGroup", "nobody:users", 0660, "", "", "", false, false,
+                      "nobody", "", true},
+        identity_case{"NamedUserAndMaskedGroupAcl", "", 0660,
+                      "u::rw-,g::---,u:daemon:rw-,m::rw-,o::---", "", "", false, false, "", "",
+                      false},
+        // The folder would give a new file an ACL the old file never had.
+        identity_case{"NoAclFromTheFolder", "", 0640, "", "", "u::rwx,g::r-x,o::---,u:daemon:rw-",
+                      false, false, "", "", false},
+        identity_case{"UserAttribute", "", 0644, "", "user.origin=kept", "", false, false, "", "",
+                      false},
         identity_case{"HardLinkedFile", "", 0644, "", "", "", true, false, "", "", true},
-        identity_case{"WritableFileInClosedFolder", "nobody:nogroup", 0644, "", "", "", false, true, "nobody", "",
-                      true}),
+        identity_case{"WritableFileInClosedFolder", "nobody:nogroup", 0644, "", "", "", false, true,
+                      "nobody", "", true}),
     [](const ::testing::TestParamInfo<identity_case>& i) { return std::string(i.param.name); });
 
 // An in-place write that fails puts the old bytes back; a file too large
@@ -230,7 +246,8 @@ class FileInPlaceFailure : public ::testing::TestWithParam<in_place_failure> {};
 
 TEST_P(FileInPlaceFailure, OldBytesStay) {
     const in_place_failure& c = GetParam();
-    if (c.size_limit >= 0 && under_launcher()) GTEST_SKIP() << "resource limits do not pass through the emulator";
+    if (c.size_limit >= 0 && under_launcher())
+        GTEST_SKIP() << "resource limits do not pass through the emulator";
     scratch_dir dir;
     std::string old = noise(c.old_size, 9);
     for (const char* f : file_names) {
@@ -253,18 +270,18 @@ TEST_P(FileInPlaceFailure, OldBytesStay) {
         EXPECT_EQ(dir.read(std::string(f) + ".link"), old);
         EXPECT_EQ(identity_of(dir.file(f)).inode, f[0] == 'e' ? before.inode : report_inode);
     }
-    EXPECT_EQ(dir.names(),
-              (std::vector<std::string>{"engineer.txt", "engineer.txt.link", "report.txt", "report.txt.link"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.txt", "engineer.txt.link",
+                                                     "report.txt", "report.txt.link"}));
     EXPECT_EQ(r.status, 1) << "the records count as saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileInPlaceFailure,
-                         ::testing::Values(in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"),
-                                                            gbk("不能写文件!\n")},
-                                           in_place_failure{"FileTooLargeToKeep", 64 * 1024 + 1, -1,
-                                                            gbk("不能打开文件，请按任意键结束！\n"),
-                                                            gbk("文件打不开！\n")}),
-                         [](const ::testing::TestParamInfo<in_place_failure>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileInPlaceFailure,
+    ::testing::Values(
+        in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"), gbk("不能写文件!\n")},
+        in_place_failure{"FileTooLargeToKeep", 64 * 1024 + 1, -1,
+                         gbk("不能打开文件，请按任意键结束！\n"), gbk("文件打不开！\n")}),
+    [](const ::testing::TestParamInfo<in_place_failure>& i) { return std::string(i.param.name); });
 
 // A load follows as many links as the kernel does, 40; a save and a report
 // follow just as many, and refuse one more as a load does.
@@ -283,15 +300,19 @@ TEST(FileLinkChain, FortyLinksAreFollowedAndNoMore) {
         run_result r = run_program(dir, "11\n" + typed_add(li) + "6\n0\n");
         if (links == 40) {
             EXPECT_NE(r.out.find(echo_gbk(6) + gbk("信息保存成功！\n")), std::string::npos);
-            EXPECT_EQ(dir.read("real.dat"), image(zhang) + image(li)) << "the chain was not loaded and saved";
+            EXPECT_EQ(dir.read("real.dat"), image(zhang) + image(li))
+                << "the chain was not loaded and saved";
         } else {
             EXPECT_NE(r.out.find(echo_gbk(11) + gbk("文件打不开！\n")), std::string::npos);
-            EXPECT_NE(r.out.find(echo_gbk(6) + gbk("不能打开文件，请按任意键结束！\n")), std::string::npos);
+            EXPECT_NE(r.out.find(echo_gbk(6) + gbk("不能打开文件，请按任意键结束！\n")),
+                      std::string::npos);
             EXPECT_EQ(dir.read("real.dat"), image(zhang));
         }
         struct stat st;
-        EXPECT_TRUE(lstat(dir.file("engineer.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link was replaced";
-        EXPECT_EQ(dir.names().size(), static_cast<size_t>(links) + 1) << "a file was left beside the links";
+        EXPECT_TRUE(lstat(dir.file("engineer.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            << "the link was replaced";
+        EXPECT_EQ(dir.names().size(), static_cast<size_t>(links) + 1)
+            << "a file was left beside the links";
     }
 }
 

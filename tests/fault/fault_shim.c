@@ -27,7 +27,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-enum kind { none, fail_eio, fail_enospc, fail_eacces, short_io, interrupted, kill_before, kill_after, term_after };
+enum kind {
+    none,
+    fail_eio,
+    fail_enospc,
+    fail_eacces,
+    short_io,
+    interrupted,
+    kill_before,
+    kill_after,
+    term_after
+};
 
 static long calls;
 static long fault_at = -1;
@@ -59,8 +69,8 @@ static void setup(void) {
     no_tmpfile = nt && strcmp(nt, "1") == 0;
     if (at) fault_at = atol(at);
     if (k) {
-        static const char* const names[] = {"", "eio", "enospc", "eacces", "short", "eintr",
-                                            "kill_before", "kill_after", "sigterm"};
+        static const char* const names[] = {"",      "eio",         "enospc",     "eacces", "short",
+                                            "eintr", "kill_before", "kill_after", "sigterm"};
         for (int i = 1; i < 9; ++i) {
             if (strcmp(k, names[i]) == 0) fault = (enum kind)i;
         }
@@ -116,15 +126,15 @@ ssize_t read(int fd, void* buf, size_t n) {
 }
 
 // The in-place write reads and writes at an offset; the same faults apply.
-#define AT_OFFSET(name, buf_type, real_fn)                          \
-    ssize_t name(int fd, buf_type buf, size_t n, off_t at) {        \
-        REAL(ssize_t, name, (int, buf_type, size_t, off_t));        \
-        enum kind k = next(#real_fn, 1);                            \
-        if (failed(k)) return -1;                                   \
-        if (k == short_io && n > 1) n /= 2;                         \
-        ssize_t r = real(fd, buf, n, at);                           \
-        after(k);                                                   \
-        return r;                                                   \
+#define AT_OFFSET(name, buf_type, real_fn)                   \
+    ssize_t name(int fd, buf_type buf, size_t n, off_t at) { \
+        REAL(ssize_t, name, (int, buf_type, size_t, off_t)); \
+        enum kind k = next(#real_fn, 1);                     \
+        if (failed(k)) return -1;                            \
+        if (k == short_io && n > 1) n /= 2;                  \
+        ssize_t r = real(fd, buf, n, at);                    \
+        after(k);                                            \
+        return r;                                            \
     }
 
 AT_OFFSET(pread, void*, pread)

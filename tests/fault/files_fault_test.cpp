@@ -119,7 +119,7 @@ struct outcome {
     run_result r;
     file_state data, report;
     ino_t data_before = 0, report_before = 0;
-    std::string data_link, report_link;  // the second names, in place
+    std::string data_link, report_link;            // the second names, in place
     std::map<std::string, std::string> leftovers;  // any other file, with its bytes
 };
 
@@ -138,7 +138,8 @@ outcome run(const run_setup& setup, std::map<std::string, std::string> vars) {
     for (const char* name : {"engineer.txt", "report.txt"}) {
         std::string path = dir.file(name);
         chmod(path.c_str(), 0640);
-        if (setup.attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
+        if (setup.attribute)
+            setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
         std::string second = dir.file(name[0] == 'e' ? "engineer.link" : "report.link");
         if (setup.how == way::in_place) link(path.c_str(), second.c_str());
     }
@@ -156,13 +157,15 @@ outcome run(const run_setup& setup, std::map<std::string, std::string> vars) {
         o.report_link = dir.read("report.link");
     }
     for (const std::string& n : dir.names()) {
-        if (n != "engineer.txt" && n != "report.txt" && !is_link_name(n)) o.leftovers[n] = dir.read(n);
+        if (n != "engineer.txt" && n != "report.txt" && !is_link_name(n))
+            o.leftovers[n] = dir.read(n);
     }
     return o;
 }
 
 // The calls of a run without a fault, one name each, in order.
-std::vector<std::string> count_calls(const run_setup& setup, std::map<std::string, std::string> vars = {}) {
+std::vector<std::string> count_calls(const run_setup& setup,
+                                     std::map<std::string, std::string> vars = {}) {
     scratch_dir logs;
     vars["FAULT_LOG"] = logs.file("calls");
     run(setup, vars);
@@ -240,9 +243,9 @@ std::string uncut(const std::string& now, const std::string& old) {
 
 // What the fault does to the operation it hits.
 struct expected {
-    bool harmless;    // the operation succeeds as if nothing happened
-    bool in_place;    // it succeeds by writing the file in place
-    bool refused;     // it tells the text of a failed open
+    bool harmless;  // the operation succeeds as if nothing happened
+    bool in_place;  // it succeeds by writing the file in place
+    bool refused;   // it tells the text of a failed open
 };
 
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
@@ -256,7 +259,8 @@ expected expect_of(const table& t, const std::string& name, size_t call, const s
     expected e{};
     // A folder that may not be read is not synced; the close after a load
     // or after a file synced in place changes nothing.
-    e.harmless = kind == "short" || kind == "eintr" || (name == "open_folder" && kind == "eacces") ||
+    e.harmless = kind == "short" || kind == "eintr" ||
+                 (name == "open_folder" && kind == "eacces") ||
                  (name == "close" && (!writing || in_place));
     // No new file may be made there, or it cannot carry the old one's
     // owner or attributes: the old file is written in place.
@@ -316,7 +320,8 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
         }
         return;
     }
-    EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data) << "data file mixed: " << o.data.bytes.size();
+    EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data)
+        << "data file mixed: " << o.data.bytes.size();
     EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report) << "report mixed";
     if (saved) {
         EXPECT_EQ(o.data.bytes, new_data) << "success told, old file in place";
@@ -392,7 +397,8 @@ bool has(const std::vector<std::string>& calls, const char* name) {
 
 // The calls each way must make, so that each is failed once.
 std::vector<const char*> expected_calls(const run_setup& setup) {
-    if (setup.how == way::in_place) return {"open", "fstat", "pread", "pwrite", "ftruncate", "fsync", "close"};
+    if (setup.how == way::in_place)
+        return {"open", "fstat", "pread", "pwrite", "ftruncate", "fsync", "close"};
     std::vector<const char*> calls{"fchown", "llistxattr", "fchmod", "write", "fsync", "rename"};
     calls.push_back(setup.attribute ? "fsetxattr" : "fremovexattr");
     if (setup.attribute) calls.push_back("lgetxattr");
@@ -405,7 +411,8 @@ void run_table(way how) {
     t.setup.how = how;
     t.setup.attribute = attributes_work();
     if (!t.setup.attribute) {
-        std::printf("no user attributes on this file system: fsetxattr and lgetxattr are not tried\n");
+        std::printf(
+            "no user attributes on this file system: fsetxattr and lgetxattr are not tried\n");
     }
     t.calls = count_calls(t.setup);
     t.at = find_phases(t.calls);
@@ -427,12 +434,15 @@ void run_table(way how) {
             std::string k = kind;
             if ((k == "short" || k == "eintr") && !io) continue;
             SCOPED_TRACE("call " + std::to_string(call) + " (" + name + "), " + k);
-            check(t, call, k, run(t.setup, {{"FAULT_AT", std::to_string(call)}, {"FAULT_KIND", k}}));
+            check(t, call, k,
+                  run(t.setup, {{"FAULT_AT", std::to_string(call)}, {"FAULT_KIND", k}}));
             ++tried;
         }
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const char* title = how == way::unnamed ? "unnamed temporary" : how == way::named ? "named temporary" : "in place";
+    const char* title = how == way::unnamed ? "unnamed temporary"
+                        : how == way::named ? "named temporary"
+                                            : "in place";
     std::printf("%s: %zu calls, %d runs, %.1f s\n", title, t.calls.size(), tried, secs);
     std::string list;
     for (const std::string& c : t.calls) list += c + " ";
@@ -475,7 +485,8 @@ TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
         if (!is_temporary(n) || stat(dir.file(n).c_str(), &st) != 0) continue;
         ++caught;
         EXPECT_EQ(st.st_uid, nobody);
-        EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u) << "the new file grants what the old one did not";
+        EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u)
+            << "the new file grants what the old one did not";
     }
     EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
 }
@@ -509,5 +520,6 @@ TEST(FileFaults, TerminatedSaveLeavesNoNamedFile) {
     EXPECT_EQ(r.signal, SIGTERM);
     for (const std::string& n : dir.names()) EXPECT_FALSE(is_temporary(n)) << "left behind: " << n;
     std::string data = dir.read("engineer.txt");
-    EXPECT_TRUE(data == old_data || data == new_data) << "data file mixed: " << data.size() << " bytes";
+    EXPECT_TRUE(data == old_data || data == new_data)
+        << "data file mixed: " << data.size() << " bytes";
 }

@@ -72,7 +72,8 @@ void remove_tree(const std::string& path) {
 // Takes the user and groups of `options` for good; false when refused.
 bool become(const run_options& options) {
     std::vector<gid_t> groups(options.groups.begin(), options.groups.end());
-    return setgroups(groups.size(), groups.data()) == 0 && setgid(static_cast<gid_t>(options.gid)) == 0 &&
+    return setgroups(groups.size(), groups.data()) == 0 &&
+           setgid(static_cast<gid_t>(options.gid)) == 0 &&
            setuid(static_cast<uid_t>(options.uid)) == 0;
 }
 
