@@ -348,9 +348,12 @@ TEST_P(FileHardLinked, BothNamesHoldTheNewContent) {
     const std::string old = crafted_records(3);
     dir.write(w.target, old);
     ASSERT_EQ(link(dir.file(w.target).c_str(), dir.file("second-name").c_str()), 0);
-    run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n");
+    const std::string typed = typed_add(zhang) + w.typed + "0\n";
+    run_result r = run_program(dir, typed);
+    scratch_dir unlinked;
+    run_program(unlinked, typed);
     EXPECT_NE(r.out.find(screen(std::atoi(w.typed), w.success)), std::string::npos) << r.out;
-    EXPECT_NE(dir.read(w.target), old);
+    EXPECT_EQ(dir.read(w.target), unlinked.read(w.target)) << "not the bytes a new file gets";
     EXPECT_EQ(dir.read("second-name"), dir.read(w.target))
         << "the other name holds the old content";
     std::vector<std::string> names{w.target, "second-name"};
