@@ -283,6 +283,18 @@ INSTANTIATE_TEST_SUITE_P(
                          gbk("不能打开文件，请按任意键结束！\n"), gbk("文件打不开！\n")}),
     [](const ::testing::TestParamInfo<in_place_failure>& i) { return std::string(i.param.name); });
 
+// The largest file kept in memory, one byte short of the one refused, is
+// still written in place.
+TEST(FileInPlaceLimit, LargestKeptFileIsWritten) {
+    scratch_dir dir;
+    dir.write("engineer.txt", noise(64 * 1024, 3));
+    ASSERT_EQ(link(dir.file("engineer.txt").c_str(), dir.file("engineer.txt.link").c_str()), 0);
+    run_result r = run_program(dir, typed_add(zhang) + "6\n0\n");
+    EXPECT_NE(r.out.find(echo_gbk(6) + gbk("信息保存成功！\n")), std::string::npos);
+    EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+    EXPECT_EQ(dir.read("engineer.txt.link"), image(zhang));
+}
+
 // A load follows as many links as the kernel does, 40; a save and a report
 // follow just as many, and refuse one more as a load does.
 TEST(FileLinkChain, FortyLinksAreFollowedAndNoMore) {
