@@ -464,31 +464,40 @@ size_t place_of(const std::vector<std::string>& calls, const char* name) {
 }
 
 // Root saves a file whose owner may not read it, only its group: the new
-// file, caught just after it changed hands, lets that owner read no more.
+// file, caught just after it changed hands or got an attribute, already
+// has the old owner and group and lets that owner read no more.
 TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
     if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     const uid_t nobody = 65534;
-    size_t fchown_at = place_of(count_calls({way::named, false}), "fchown");
-    scratch_dir dir;
-    dir.write("engineer.txt", old_data);
-    ASSERT_EQ(chown(dir.file("engineer.txt").c_str(), nobody, nobody), 0);
-    ASSERT_EQ(chmod(dir.file("engineer.txt").c_str(), 0060), 0);
-    {
-        environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
-                                   {"FAULT_AT", std::to_string(fchown_at)},
-                                   {"FAULT_KIND", "kill_after"}}));
-        run_program(dir, session_input);
+    bool attribute = attributes_work();
+    std::vector<std::string> calls = count_calls({way::named, attribute});
+    for (const char* caught_after : {"fchown", "fsetxattr"}) {
+        if (!attribute && std::string(caught_after) == "fsetxattr") continue;
+        SCOPED_TRACE(std::string("killed after ") + caught_after);
+        scratch_dir dir;
+        std::string path = dir.file("engineer.txt");
+        dir.write("engineer.txt", old_data);
+        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0060), 0);
+        if (attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
+        {
+            environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
+                                       {"FAULT_AT", std::to_string(place_of(calls, caught_after))},
+                                       {"FAULT_KIND", "kill_after"}}));
+            run_program(dir, session_input);
+        }
+        int caught = 0;
+        for (const std::string& n : dir.names()) {
+            struct stat st;
+            if (!is_temporary(n) || stat(dir.file(n).c_str(), &st) != 0) continue;
+            ++caught;
+            EXPECT_EQ(st.st_uid, nobody);
+            EXPECT_EQ(st.st_gid, nobody);
+            EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u)
+                << "the new file grants what the old one did not";
+        }
+        EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
     }
-    int caught = 0;
-    for (const std::string& n : dir.names()) {
-        struct stat st;
-        if (!is_temporary(n) || stat(dir.file(n).c_str(), &st) != 0) continue;
-        ++caught;
-        EXPECT_EQ(st.st_uid, nobody);
-        EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u)
-            << "the new file grants what the old one did not";
-    }
-    EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
 }
 
 // SIGTERM in the middle of a save whose new file has a name from the start:
