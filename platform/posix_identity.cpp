@@ -42,11 +42,11 @@ bool copy_attributes(const char* path, int fd) {
 
 }  // namespace
 
-// No one but root may open the new file while it changes hands: it has no
-// permissions at all until it has the old file's owner, group and ACL.
-// The mode, set last, is then the ACL's own, and grants no more than the
-// old file did at any moment.
+// No one but root may read the new file while it changes hands: until it
+// has the old file's owner, group and ACL, only its owner may write it
+// (which the user attributes need).  The mode, set last, is then the
+// ACL's own, and grants no more than the old file did at any moment.
 bool carry_identity(const target& t, int fd) {
-    return ::fchmod(fd, 0) == 0 && ::fchown(fd, t.owner, t.group) == 0 &&
+    return ::fchmod(fd, S_IWUSR) == 0 && ::fchown(fd, t.owner, t.group) == 0 &&
            copy_attributes(t.path, fd);
 }

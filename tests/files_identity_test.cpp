@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The folder would give a new file an ACL the old file never had.
         identity_case{"NoAclFromTheFolder", "", 0640, "", "", "u::rwx,g::r-x,o::---,u:daemon:rw-",
                       false, false, "", "", false},
-        identity_case{"UserAttribute", "", 0644, "", "user.origin=kept", "", false, false, "", "",
-                      false},
+        identity_case{"UserAttribute", "nobody:nogroup", 0644, "", "user.origin=kept", "", false,
+                      false, "nobody", "", false},
         identity_case{"HardLinkedFile", "", 0644, "", "", "", true, false, "", "", true},
         identity_case{"WritableFileInClosedFolder", "nobody:nogroup", 0644, "", "", "", false, true,
                       "nobody", "", true}),

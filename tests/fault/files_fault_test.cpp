@@ -250,7 +250,7 @@ struct expected {
 
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
-    // The new file is shut (fchmod to 0) before it changes hands.
+    // The new file is shut (write-only for its maker) before it changes hands.
     bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
     bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
                     name == "fsetxattr" || name == "fremovexattr";
@@ -493,7 +493,9 @@ TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
             ++caught;
             EXPECT_EQ(st.st_uid, nobody);
             EXPECT_EQ(st.st_gid, nobody);
-            EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u)
+            // Its owner may write it, as the attributes need; no one may
+            // read it whom the old file did not let read.
+            EXPECT_EQ(st.st_mode & 07777 & ~(0060u | S_IWUSR), 0u)
                 << "the new file grants what the old one did not";
         }
         EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
