@@ -338,6 +338,34 @@ TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
 INSTANTIATE_TEST_SUITE_P(Files, FileFailedWrite, ::testing::Values(save_write, report_write),
                          [](const ::testing::TestParamInfo<failing_write>& i) { return std::string(i.param.name); });
 
+class FileHardLinked : public ::testing::TestWithParam<failing_write> {};
+
+// A file with a second name is written in place: a new file would leave
+// the other name with the old content.
+TEST_P(FileHardLinked, BothNamesHoldTheNewContent) {
+    const failing_write& w = GetParam();
+    scratch_dir dir;
+    const std::string old = crafted_records(3);
+    dir.write(w.target, old);
+    ASSERT_EQ(link(dir.file(w.target).c_str(), dir.file("second-name").c_str()), 0);
+    const std::string typed = typed_add(zhang) + w.typed + "0\n";
+    run_result r = run_program(dir, typed);
+    scratch_dir unlinked;
+    run_program(unlinked, typed);
+    EXPECT_NE(r.out.find(screen(std::atoi(w.typed), w.success)), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read(w.target), unlinked.read(w.target)) << "not the bytes a new file gets";
+    EXPECT_EQ(dir.read("second-name"), dir.read(w.target))
+        << "the other name holds the old content";
+    std::vector<std::string> names{w.target, "second-name"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(sorted_names(dir), names) << "a file was left beside them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileHardLinked, ::testing::Values(save_write, report_write),
+                         [](const ::testing::TestParamInfo<failing_write>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // A failed save after a good one leaves the flag set: the file on the disk
 // still holds the roster of the good save.
 TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
