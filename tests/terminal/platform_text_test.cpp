@@ -206,6 +206,7 @@ TEST(TypedInput, ConvertsIntoAnyRoomWithoutWritingPastIt) {
         {"\xC0\xAF" "赵", "??\xD5\xD4"},               // an overlong form
         {"李😀四", "\xC0\xEE?\xCB\xC4"},
         {"\xE5\xBC" "\n", "?\n"},                      // a character cut by Enter
+        {"©\u00A0½", "???"},                           // lacking in GBK: two bytes each, led by C2
     };
     iconv_t cd = iconv_open("GBK", "UTF-8");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
