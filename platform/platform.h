@@ -34,8 +34,12 @@ enum class replace_result { done, cannot_open, cannot_write };
 // Writes `n` bytes as the new content of the file `name` in the working
 // directory, or of the file a link of that name leads to.  The bytes go to
 // a new file beside it, reach the disk, and only then take its place in one
-// step, with its mode; on any failure before that step the file is left
-// exactly as it was.  done comes only once the new file is on the disk.
+// step, with its mode, owner, group, ACL and attributes; on any failure
+// before that step the file is left exactly as it was.  Where a new file
+// could not keep all of that (another hard link to the file, an owner or
+// attribute the user may not give, a folder the user may not write to),
+// the bytes are written over the file itself, and on a failure its old
+// bytes are written back.  done comes only once the bytes are on the disk.
 // `text` asks for the platform's text line ends ("\n" becomes "\r\n" on
 // Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "posix_files.h"
 #include "posix_write.h"
 
 #include <fcntl.h>
@@ -12,90 +12,6 @@
 #include <ctime>
 
 namespace {
-
-// The file a save really replaces: `name`, or what its links lead to.
-struct target {
-    char path[4096];
-    char folder[4096];  // where the new file is made and which is synced
-    const char* base;   // the last part of `path`
-    mode_t mode;        // the mode the new file gets
-};
-
-mode_t created_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void split(target& t) {
-    const char* slash = std::strrchr(t.path, '/');
-    if (!slash) {
-        std::snprintf(t.folder, sizeof t.folder, ".");
-        t.base = t.path;
-    } else {
-        size_t len = slash == t.path ? 1 : static_cast<size_t>(slash - t.path);
-        std::snprintf(t.folder, sizeof t.folder, "%.*s", static_cast<int>(len), t.path);
-        t.base = slash + 1;
-    }
-}
-
-// The kernel follows a link in a sticky, world-writable folder such as /tmp
-// only for the link's owner or the folder's owner.  Resolving by hand skips
-// that check, so it is made here: a link planted there by someone else must
-// not send the save onto another file.
-bool may_follow(const target& t, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) return true;
-    struct stat dir;
-    if (::stat(t.folder, &dir) != 0) return false;
-    bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return !shared || dir.st_uid == link.st_uid;
-}
-
-// Points `t.path` at the file a link names, relative to the link's folder.
-bool follow(target& t) {
-    char to[4096];
-    ssize_t len = ::readlink(t.path, to, sizeof to - 1);
-    if (len <= 0) return false;
-    to[len] = '\0';
-    if (to[0] == '/' || std::strcmp(t.folder, ".") == 0) {
-        std::snprintf(t.path, sizeof t.path, "%s", to);
-    } else {
-        char joined[4096];
-        int n = std::snprintf(joined, sizeof joined, "%s/%s", t.folder, to);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof joined) return false;
-        std::memcpy(t.path, joined, static_cast<size_t>(n) + 1);
-    }
-    return true;
-}
-
-// Finds the file to replace and the mode to give the new one.  A folder, a
-// pipe, a device, a read-only file or a link that may not be followed is
-// refused as an open for writing would refuse it.
-replace_result resolve(const char* name, target& t) {
-    std::snprintf(t.path, sizeof t.path, "%s", name);
-    for (int hops = 0; hops < 40; ++hops) {
-        split(t);
-        struct stat st;
-        if (::lstat(t.path, &st) != 0) {
-            // Only a missing file means there is none to keep the mode of.
-            if (errno != ENOENT) return replace_result::cannot_write;
-            t.mode = created_mode();
-            return replace_result::done;
-        }
-        if (S_ISLNK(st.st_mode)) {
-            if (!may_follow(t, st) || !follow(t)) return replace_result::cannot_open;
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) return replace_result::cannot_open;
-        if (::access(t.path, W_OK) != 0) {
-            bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
-            return refused ? replace_result::cannot_open : replace_result::cannot_write;
-        }
-        t.mode = st.st_mode & 07777;
-        return replace_result::done;
-    }
-    return replace_result::cannot_open;  // a loop of links
-}
 
 // A name in `t.folder` beside the target, "engineer.txt.XXXXXX"; `tail`
 // null for six letters that differ on each call.
@@ -167,14 +83,15 @@ bool sync_folder(const char* folder) {
     return ::close(dir) == 0 && ok;
 }
 
-}  // namespace
+// Drops a new file that will not take the old one's place.
+void discard(new_file& f) {
+    ::close(f.fd);
+    if (f.named) ::unlink(f.name);
+}
 
-replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
-    target t;
-    replace_result found = resolve(name, t);
-    if (found != replace_result::done) return found;
-    new_file f;
-    if (!create(t, f)) return replace_result::cannot_open;
+// The new file, whole and on the disk with its identity, takes the old
+// one's place in one step.
+replace_result take_place(const target& t, new_file& f, const char* bytes, size_t n) {
     bool ok = ::fchmod(f.fd, t.mode) == 0 && write_fully(f.fd, bytes, n) && ::fsync(f.fd) == 0 &&
               give_name(t, f);
     ok = ::close(f.fd) == 0 && ok;
@@ -184,6 +101,28 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
         return replace_result::cannot_write;
     }
     return sync_folder(t.folder) ? replace_result::done : replace_result::cannot_write;
+}
+
+}  // namespace
+
+// A new file would cut a hard link off, or lose an owner, group or
+// attribute it cannot carry, or cannot be made in a folder that holds a
+// file the user may write: then the file is written in place.
+replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
+    target t;
+    replace_result found = resolve(name, t);
+    if (found != replace_result::done) return found;
+    if (t.exists && t.links > 1) return write_in_place(t, bytes, n);
+    new_file f;
+    if (!create(t, f)) {
+        bool refused = errno == EACCES || errno == EPERM;
+        return t.exists && refused ? write_in_place(t, bytes, n) : replace_result::cannot_open;
+    }
+    if (t.exists && !carry_identity(t, f.fd)) {
+        discard(f);
+        return write_in_place(t, bytes, n);
+    }
+    return take_place(t, f, bytes, n);
 }
 
 // Opened without blocking: a named pipe in the data file's place would

@@ -60,33 +60,133 @@ HANDLE create_temp(const char* name, wchar_t* temp, int cap) {
 // Refuses, as opening it for writing would, a read-only file and anything
 // that is not a plain file: a folder, a device.  Only a missing file may be
 // created; any other failure to look at it fails the save.
-replace_result check_target(const wchar_t* target) {
+replace_result check_target(const wchar_t* target, bool& exists) {
     WIN32_FILE_ATTRIBUTE_DATA info;
+    exists = false;
     if (!GetFileAttributesExW(target, GetFileExInfoStandard, &info)) {
         DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND) return replace_result::done;
         return e == ERROR_ACCESS_DENIED ? replace_result::cannot_open : replace_result::cannot_write;
     }
     const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    exists = true;
     return info.dwFileAttributes & refused ? replace_result::cannot_open : replace_result::done;
+}
+
+// A new file in the place of one with other names would cut them off.
+DWORD link_count(const wchar_t* target) {
+    HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
+    CloseHandle(h);
+    return links;
+}
+
+// The old bytes are kept in memory while the new ones are written in
+// place.  The largest data file is 1600 bytes and the largest report about
+// 11 KiB; a bigger file is no file of this program's.
+struct kept_file {
+    char old[64 * 1024];
+};
+
+kept_file kept;
+
+bool read_all(HANDLE h, char* p, DWORD n) {
+    while (n > 0) {
+        DWORD got = 0;
+        if (!ReadFile(h, p, n, &got, nullptr) || got == 0) return false;
+        p += got;
+        n -= got;
+    }
+    return true;
+}
+
+// The file's whole content becomes `bytes`, on the disk.
+bool put(HANDLE h, const char* bytes, size_t n, bool text) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && write_content(h, bytes, n, text) && SetEndOfFile(h) &&
+           FlushFileBuffers(h);
+}
+
+replace_result rewrite(HANDLE h, const char* bytes, size_t n, bool text) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) return replace_result::cannot_write;
+    if (size.QuadPart > static_cast<LONGLONG>(sizeof kept.old)) return replace_result::cannot_open;
+    DWORD old_size = static_cast<DWORD>(size.QuadPart);
+    if (!read_all(h, kept.old, old_size)) return replace_result::cannot_write;
+    if (put(h, bytes, n, text)) return replace_result::done;
+    put(h, kept.old, old_size, false);
+    return replace_result::cannot_write;
+}
+
+// Writes the new bytes over the file itself, which keeps everything that
+// belongs to it; on a failure its old bytes are written back.
+replace_result write_in_place(const wchar_t* target, const char* bytes, size_t n, bool text) {
+    HANDLE h = CreateFileW(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
+    replace_result r = rewrite(h, bytes, n, text);
+    CloseHandle(h);
+    return r;
+}
+
+bool full_path(const wchar_t* name, wchar_t* out) {
+    DWORD len = GetFullPathNameW(name, MAX_PATH, out, nullptr);
+    return len > 0 && len < MAX_PATH;
+}
+
+// ReplaceFileW gives the new file the old one's ACL, owner, attributes and
+// streams, and puts it in the old one's place.  It is given whole paths:
+// Wine's refuses names relative to the working folder.
+replace_result replace_existing(const wchar_t* target, const wchar_t* temp, const char* bytes, size_t n,
+                                bool text) {
+    wchar_t full_target[MAX_PATH];
+    wchar_t full_temp[MAX_PATH];
+    bool named = full_path(target, full_target) && full_path(temp, full_temp);
+    if (named && ReplaceFileW(full_target, full_temp, nullptr, 0, nullptr, nullptr)) return replace_result::done;
+    DWORD e = named ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The old file has left its name already: the new one takes it.
+        if (MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return replace_result::done;
+        }
+        DeleteFileW(temp);
+        return replace_result::cannot_write;
+    }
+    DeleteFileW(temp);
+    // The old file is untouched, but may not be replaced: it is written.
+    if (e == ERROR_UNABLE_TO_REMOVE_REPLACED || e == ERROR_ACCESS_DENIED) return write_in_place(target, bytes, n, text);
+    return replace_result::cannot_write;
 }
 
 }  // namespace
 
-// MoveFileExW takes the place of an existing file in one step, so `name` is
-// at every instant the old file or the new one.
+// The new file takes the old one's place in one step, so `name` is at every
+// instant the old file or the new one.  A file with other hard links, or
+// in a folder where no new file may be made, is written in place.
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text) {
     wchar_t target[MAX_PATH];
     wchar_t temp[MAX_PATH];
     if (!widen(name, target, MAX_PATH)) return replace_result::cannot_open;
-    replace_result found = check_target(target);
+    bool exists = false;
+    replace_result found = check_target(target, exists);
     if (found != replace_result::done) return found;
+    if (exists && link_count(target) > 1) return write_in_place(target, bytes, n, text);
     HANDLE h = create_temp(name, temp, MAX_PATH);
-    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
+    if (h == INVALID_HANDLE_VALUE) {
+        bool refused = GetLastError() == ERROR_ACCESS_DENIED;
+        return exists && refused ? write_in_place(target, bytes, n, text) : replace_result::cannot_open;
+    }
     bool ok = write_content(h, bytes, n, text) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
-    ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
+        DeleteFileW(temp);
+        return replace_result::cannot_write;
+    }
+    if (exists) return replace_existing(target, temp, bytes, n, text);
+    if (!MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temp);
         return replace_result::cannot_write;
     }

@@ -7,7 +7,8 @@
 //   FAULT_KIND     eio, enospc, eacces: the call fails with that error;
 //                  short: a read or write moves half the bytes asked for;
 //                  eintr: a read or write is interrupted before it starts;
-//                  kill_before, kill_after: SIGKILL around the call
+//                  kill_before, kill_after: SIGKILL around the call;
+//                  sigterm: SIGTERM just after the call
 //   FAULT_NO_TMPFILE  1: every O_TMPFILE open fails with EOPNOTSUPP,
 //                  uncounted, as on a file system without it
 //
@@ -23,9 +24,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-enum kind { none, fail_eio, fail_enospc, fail_eacces, short_io, interrupted, kill_before, kill_after };
+enum kind { none, fail_eio, fail_enospc, fail_eacces, short_io, interrupted, kill_before, kill_after, term_after };
 
 static long calls;
 static long fault_at = -1;
@@ -58,8 +60,8 @@ static void setup(void) {
     if (at) fault_at = atol(at);
     if (k) {
         static const char* const names[] = {"", "eio", "enospc", "eacces", "short", "eintr",
-                                            "kill_before", "kill_after"};
-        for (int i = 1; i < 8; ++i) {
+                                            "kill_before", "kill_after", "sigterm"};
+        for (int i = 1; i < 9; ++i) {
             if (strcmp(k, names[i]) == 0) fault = (enum kind)i;
         }
     }
@@ -95,6 +97,7 @@ static int failed(enum kind k) {
 
 static void after(enum kind k) {
     if (k == kill_after) kill(getpid(), SIGKILL);
+    if (k == term_after) kill(getpid(), SIGTERM);
 }
 
 #define REAL(ret, name, args) \
@@ -111,6 +114,23 @@ ssize_t read(int fd, void* buf, size_t n) {
     after(k);
     return r;
 }
+
+// The in-place write reads and writes at an offset; the same faults apply.
+#define AT_OFFSET(name, buf_type, real_fn)                          \
+    ssize_t name(int fd, buf_type buf, size_t n, off_t at) {        \
+        REAL(ssize_t, name, (int, buf_type, size_t, off_t));        \
+        enum kind k = next(#real_fn, 1);                            \
+        if (failed(k)) return -1;                                   \
+        if (k == short_io && n > 1) n /= 2;                         \
+        ssize_t r = real(fd, buf, n, at);                           \
+        after(k);                                                   \
+        return r;                                                   \
+    }
+
+AT_OFFSET(pread, void*, pread)
+AT_OFFSET(pread64, void*, pread)
+AT_OFFSET(pwrite, const void*, pwrite)
+AT_OFFSET(pwrite64, const void*, pwrite)
 
 ssize_t write(int fd, const void* buf, size_t n) {
     setup();
@@ -184,3 +204,10 @@ SIMPLE(int, rename, (const char* a, const char* b), (a, b))
 SIMPLE(int, renameat, (int a, const char* b, int c, const char* d), (a, b, c, d))
 SIMPLE(int, unlink, (const char* p), (p))
 SIMPLE(int, mkstemp, (char* t), (t))
+SIMPLE(int, fchown, (int fd, uid_t u, gid_t g), (fd, u, g))
+SIMPLE(int, ftruncate, (int fd, off_t n), (fd, n))
+SIMPLE(int, ftruncate64, (int fd, off_t n), (fd, n))
+SIMPLE(ssize_t, llistxattr, (const char* p, char* l, size_t n), (p, l, n))
+SIMPLE(ssize_t, lgetxattr, (const char* p, const char* a, void* v, size_t n), (p, a, v, n))
+SIMPLE(int, fsetxattr, (int fd, const char* a, const void* v, size_t n, int f), (fd, a, v, n, f))
+SIMPLE(int, fremovexattr, (int fd, const char* a), (fd, a))

@@ -1,17 +1,26 @@
 // Every file call of a session that saves, writes the report and loads,
 // spoiled in turn: failed with an I/O error, a full disk or a permission
 // error, made short or interrupted, or the program killed just before or
-// just after it.  Whatever happens, each file holds its old bytes or its
-// complete new bytes, a success is told only for a file in place, no
-// temporary file is left, and the flag and the modes are as they must be.
+// just after it.  Three ways of saving: a new file without a name until it
+// is whole, a new file named from the start (a file system without unnamed
+// files), and the file written in place (it has a second hard link).
+// Whatever happens, each file holds its old bytes or its complete new bytes
+// (in place, a kill may also leave the new bytes over the old), a success is
+// told only for a file in place, no temporary file is left, the file keeps
+// its mode and attributes, and the flag is as it must be.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "dialogue.h"
@@ -57,48 +66,106 @@ std::string asan_options() {
     return std::string(old ? old : "") + (old && *old ? ":" : "") + "verify_asan_link_order=0";
 }
 
-struct outcome {
-    run_result r;
-    std::string data, report;
-    std::vector<std::string> names;
-    std::map<std::string, std::string> leftovers;  // any other file, with its bytes
-    mode_t data_mode = 0, report_mode = 0;
-};
-
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+// The program's environment for a run under the shim.
+std::map<std::string, std::string> preloaded(std::map<std::string, std::string> vars) {
+    vars["LD_PRELOAD"] = FAULT_SHIM;
+    vars["ASAN_OPTIONS"] = asan_options();
+    return vars;
 }
 
-outcome run(std::map<std::string, std::string> vars) {
+// How the session saves.
+enum class way { unnamed, named, in_place };
+
+// An attribute on both old files, which every way must keep.
+const char kept_name[] = "user.engineers-test";
+const std::string kept_value = "kept";
+
+std::string attribute_of(const std::string& path) {
+    char buf[64];
+    ssize_t n = getxattr(path.c_str(), kept_name, buf, sizeof buf);
+    return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
+}
+
+// Whether the scratch folders' file system takes user attributes.
+bool attributes_work() {
+    scratch_dir probe;
+    probe.write("f", "");
+    return setxattr(probe.file("f").c_str(), kept_name, "x", 1, 0) == 0;
+}
+
+struct file_state {
+    std::string bytes;
+    mode_t mode = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
+    std::string attribute;
+};
+
+file_state state_of(const std::string& path) {
+    file_state f;
+    std::ifstream in(path, std::ios::binary);
+    f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        f.mode = st.st_mode & 07777;
+        f.inode = st.st_ino;
+        f.links = st.st_nlink;
+    }
+    f.attribute = attribute_of(path);
+    return f;
+}
+
+struct outcome {
+    run_result r;
+    file_state data, report;
+    ino_t data_before = 0, report_before = 0;
+    std::string data_link, report_link;  // the second names, in place
+    std::map<std::string, std::string> leftovers;  // any other file, with its bytes
+};
+
+struct run_setup {
+    way how = way::unnamed;
+    bool attribute = false;
+};
+
+bool is_link_name(const std::string& n) { return n == "engineer.link" || n == "report.link"; }
+
+outcome run(const run_setup& setup, std::map<std::string, std::string> vars) {
     scratch_dir dir;
     dir.write("engineer.txt", old_data);
     dir.write("report.txt", old_report);
-    chmod(dir.file("engineer.txt").c_str(), 0640);
-    chmod(dir.file("report.txt").c_str(), 0640);
-    vars["LD_PRELOAD"] = FAULT_SHIM;
-    vars["ASAN_OPTIONS"] = asan_options();
     outcome o;
+    for (const char* name : {"engineer.txt", "report.txt"}) {
+        std::string path = dir.file(name);
+        chmod(path.c_str(), 0640);
+        if (setup.attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
+        std::string second = dir.file(name[0] == 'e' ? "engineer.link" : "report.link");
+        if (setup.how == way::in_place) link(path.c_str(), second.c_str());
+    }
+    o.data_before = state_of(dir.file("engineer.txt")).inode;
+    o.report_before = state_of(dir.file("report.txt")).inode;
+    if (setup.how == way::named) vars["FAULT_NO_TMPFILE"] = "1";
     {
-        environment env(vars);
+        environment env(preloaded(vars));
         o.r = run_program(dir, session_input);
     }
-    o.data = dir.read("engineer.txt");
-    o.report = dir.read("report.txt");
-    o.names = dir.names();
-    for (const std::string& n : o.names) {
-        if (n != "engineer.txt" && n != "report.txt") o.leftovers[n] = dir.read(n);
+    o.data = state_of(dir.file("engineer.txt"));
+    o.report = state_of(dir.file("report.txt"));
+    if (setup.how == way::in_place) {
+        o.data_link = dir.read("engineer.link");
+        o.report_link = dir.read("report.link");
     }
-    o.data_mode = mode_of(dir.file("engineer.txt"));
-    o.report_mode = mode_of(dir.file("report.txt"));
+    for (const std::string& n : dir.names()) {
+        if (n != "engineer.txt" && n != "report.txt" && !is_link_name(n)) o.leftovers[n] = dir.read(n);
+    }
     return o;
 }
 
 // The calls of a run without a fault, one name each, in order.
-std::vector<std::string> count_calls(std::map<std::string, std::string> vars) {
+std::vector<std::string> count_calls(const run_setup& setup, std::map<std::string, std::string> vars = {}) {
     scratch_dir logs;
     vars["FAULT_LOG"] = logs.file("calls");
-    run(vars);
+    run(setup, vars);
     std::ifstream f(logs.file("calls"));
     std::vector<std::string> calls;
     long n;
@@ -124,31 +191,38 @@ std::string shown_by(const std::string& out, int choice) {
     return end == std::string::npos ? out.substr(at) : out.substr(at, end - at);
 }
 
-// The calls of each operation, by their place in the counted list.
+// The calls of each operation, by their place in the counted list.  An
+// operation's commit is the call after which its new bytes are in the
+// file's place: its rename, or in place its last call.
 struct phases {
-    size_t save_rename = 0, report_start = 0, report_rename = 0, load_start = 0;
+    size_t report_start = 0, load_start = 0;
+    size_t save_commit = 0, report_commit = 0;
 };
 
-// A save and a report each end with their rename and the folder's sync.
+// A save and a report each begin by looking at the file's name; the load
+// is the last operation and opens the file last.
 phases find_phases(const std::vector<std::string>& calls) {
     phases p;
-    int renames = 0;
+    int lstats = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         size_t n = i + 1;  // calls count from 1
-        const std::string& c = calls[i];
-        bool syncing = c == "open_folder" || c == "fsync" || c == "close";
-        if (renames == 1 && p.report_start == 0 && !syncing) p.report_start = n;
-        if (renames == 2 && p.load_start == 0 && c == "open") p.load_start = n;
-        if (c == "rename") (renames++ == 0 ? p.save_rename : p.report_rename) = n;
+        if (calls[i] == "lstat" && ++lstats == 2) p.report_start = n;
+        if (calls[i] == "open") p.load_start = n;
+    }
+    p.save_commit = p.report_start - 1;
+    p.report_commit = p.load_start - 1;
+    for (size_t n = 1; n < p.load_start; ++n) {
+        if (calls[n - 1] != "rename") continue;
+        (n < p.report_start ? p.save_commit : p.report_commit) = n;
     }
     return p;
 }
 
 struct table {
+    run_setup setup;
     std::vector<std::string> calls;
     phases at;
-    outcome clean;          // the run without a fault
-    bool fallback = false;  // no O_TMPFILE: a kill may leave a named temporary
+    outcome clean;  // the run without a fault
 };
 
 bool is_temporary(const std::string& name) {
@@ -159,39 +233,96 @@ bool is_temporary(const std::string& name) {
     return false;
 }
 
+// The new bytes written over the old ones, not yet cut to their length.
+std::string uncut(const std::string& now, const std::string& old) {
+    return old.size() > now.size() ? now + old.substr(now.size()) : now;
+}
+
+// What the fault does to the operation it hits.
+struct expected {
+    bool harmless;    // the operation succeeds as if nothing happened
+    bool in_place;    // it succeeds by writing the file in place
+    bool refused;     // it tells the text of a failed open
+};
+
+expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
+    bool making = name == "open_tmpfile" || name == "mkstemp";
+    // The new file is shut (fchmod to 0) before it changes hands.
+    bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
+    bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
+                    name == "fsetxattr" || name == "fremovexattr";
+    bool writing = call < t.at.load_start;
+    bool in_place = t.setup.how == way::in_place;
+    expected e{};
+    // A folder that may not be read is not synced; the close after a load
+    // or after a file synced in place changes nothing.
+    e.harmless = kind == "short" || kind == "eintr" || (name == "open_folder" && kind == "eacces") ||
+                 (name == "close" && (!writing || in_place));
+    // No new file may be made there, or it cannot carry the old one's
+    // owner or attributes: the old file is written in place.
+    e.in_place = writing && (identity || (making && kind == "eacces"));
+    e.refused = (making && kind != "eacces") || (name == "access" && kind == "eacces") ||
+                (in_place && writing && name == "open");
+    return e;
+}
+
 // Checks one spoiled run; the trace names it.
 void check(const table& t, size_t call, const std::string& kind, const outcome& o) {
-    const std::string& new_data = t.clean.data;
-    const std::string& new_report = t.clean.report;
+    const std::string& new_data = t.clean.data.bytes;
+    const std::string& new_report = t.clean.report.bytes;
     bool killed = kind.compare(0, 5, "kill_") == 0;
-    bool harmless = kind == "short" || kind == "eintr";
+    bool in_place = t.setup.how == way::in_place;
     std::string save = shown_by(o.r.out, 6), report = shown_by(o.r.out, 10), load = shown_by(o.r.out, 11);
     bool saved = save == gbk("信息保存成功！\n");
     bool reported = report == gbk("报表生成成功！\n");
 
-    EXPECT_TRUE(o.data == old_data || o.data == new_data) << "data file mixed: " << o.data.size() << " bytes";
-    EXPECT_TRUE(o.report == old_report || o.report == new_report) << "report mixed";
-    EXPECT_EQ(o.data_mode, 0640u);
-    EXPECT_EQ(o.report_mode, 0640u);
-    if (saved) {
-        EXPECT_EQ(o.data, new_data) << "success told, old file in place";
+    // What no fault may change: the mode, the attribute and the links.
+    for (const file_state* f : {&o.data, &o.report}) {
+        EXPECT_EQ(f->mode, 0640u);
+        if (t.setup.attribute) {
+            EXPECT_EQ(f->attribute, kept_value) << "the attribute was lost";
+        }
+        EXPECT_EQ(f->links, in_place ? 2u : 1u);
     }
-    if (reported) {
-        EXPECT_EQ(o.report, new_report) << "success told, old report in place";
+    if (in_place) {
+        EXPECT_EQ(o.data.inode, o.data_before);
+        EXPECT_EQ(o.report.inode, o.report_before);
+        EXPECT_EQ(o.data_link, o.data.bytes) << "the other name holds other bytes";
+        EXPECT_EQ(o.report_link, o.report.bytes) << "the other name holds other bytes";
     }
 
     if (killed) {
         EXPECT_EQ(o.r.status, -1) << "the program was not killed";
+        if (in_place) {
+            // What the in-place way cannot promise: killed between writing
+            // and cutting, the file holds the new bytes over the old.
+            EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data ||
+                        o.data.bytes == uncut(new_data, old_data));
+            EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report ||
+                        o.report.bytes == uncut(new_report, old_report));
+            EXPECT_TRUE(o.leftovers.empty()) << "left behind: " << o.leftovers.begin()->first;
+            return;
+        }
+        EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data) << "data file mixed";
+        EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report) << "report mixed";
         EXPECT_LE(o.leftovers.size(), 1u);
         for (const auto& left : o.leftovers) {
             EXPECT_TRUE(is_temporary(left.first)) << left.first;
             // Unnamed, the new file gets a name only once it is whole.
             bool whole = left.second == (left.first[0] == 'e' ? new_data : new_report);
-            if (!t.fallback) {
+            if (t.setup.how == way::unnamed) {
                 EXPECT_TRUE(whole) << left.first << " is not a whole new file";
             }
         }
         return;
+    }
+    EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data) << "data file mixed: " << o.data.bytes.size();
+    EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report) << "report mixed";
+    if (saved) {
+        EXPECT_EQ(o.data.bytes, new_data) << "success told, old file in place";
+    }
+    if (reported) {
+        EXPECT_EQ(o.report.bytes, new_report) << "success told, old report in place";
     }
     EXPECT_TRUE(o.leftovers.empty()) << "left behind: " << o.leftovers.begin()->first;
 
@@ -203,29 +334,29 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     EXPECT_TRUE(loaded || load == gbk("文件打不开！\n")) << load;
 
     // An error on a call of an operation fails it, with the text of a
-    // failed open when no new file could be made or the old one may not be
-    // written.  Only a folder that may not be read is no failure (its sync
-    // is left out), and the close after a load (the bytes are in).
-    const std::string& name = t.calls[call - 1];
-    bool error = !harmless;
-    bool refused = name == "open_tmpfile" || name == "mkstemp" || (name == "access" && kind == "eacces");
-    bool no_failure = (name == "open_folder" && kind == "eacces") || (name == "close" && call > t.at.load_start);
-    if (harmless || no_failure) {
+    // failed open when nothing could be made or opened to write.
+    expected e = expect_of(t, t.calls[call - 1], call, kind);
+    if (e.harmless || e.in_place) {
         EXPECT_TRUE(saved && reported && loaded) << "the fault must not fail the operation";
     }
-    if (error && !no_failure) {
+    if (e.in_place) {
+        bool saving = call < t.at.report_start;
+        EXPECT_EQ(saving ? o.data.inode : o.report.inode, saving ? o.data_before : o.report_before)
+            << "not written in place";
+    }
+    if (!e.harmless && !e.in_place) {
         if (call < t.at.report_start) {
-            EXPECT_EQ(save, refused ? gbk("不能打开文件，请按任意键结束！\n") : cannot_write);
+            EXPECT_EQ(save, e.refused ? gbk("不能打开文件，请按任意键结束！\n") : cannot_write);
         } else if (call < t.at.load_start) {
-            EXPECT_EQ(report, refused ? gbk("文件打不开！\n") : cannot_write);
+            EXPECT_EQ(report, e.refused ? gbk("文件打不开！\n") : cannot_write);
         } else {
             EXPECT_FALSE(loaded) << "a load with a failed call";
         }
     }
-    // A failure after the rename (the folder's sync) may leave the new file;
-    // any earlier one leaves the old.
-    if (!saved && o.data == new_data) {
-        EXPECT_GT(call, t.at.save_rename) << "new file, failure told";
+    // A failure after the commit (the folder's sync) may leave the new
+    // file; any earlier one leaves the old.
+    if (!saved && o.data.bytes == new_data) {
+        EXPECT_GT(call, t.at.save_commit) << "new file, failure told";
     }
     if (!saved) {
         EXPECT_LT(call, t.at.report_start) << "the save failed on a call not its own";
@@ -234,8 +365,8 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
         EXPECT_GE(call, t.at.report_start) << "the report failed on a call not its own";
         EXPECT_LT(call, t.at.load_start) << "the report failed on a call not its own";
     }
-    if (!reported && o.report == new_report) {
-        EXPECT_GT(call, t.at.report_rename);
+    if (!reported && o.report.bytes == new_report) {
+        EXPECT_GT(call, t.at.report_commit);
     }
     if (!loaded) {
         EXPECT_GE(call, t.at.load_start) << "the load failed on a call not its own";
@@ -243,7 +374,7 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
 
     // A load that failed changed nothing: the two typed records stay.
     size_t records = count_of(o.r.out, "----------------------------------------------------------\n" + gbk("第"));
-    EXPECT_EQ(records, loaded ? o.data.size() / 160 : 2u);
+    EXPECT_EQ(records, loaded ? o.data.bytes.size() / 160 : 2u);
 
     // The flag: only a save that succeeded lets the program end.
     if (saved) {
@@ -255,42 +386,54 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     }
 }
 
-}  // namespace
+bool has(const std::vector<std::string>& calls, const char* name) {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
 
-namespace {
+// The calls each way must make, so that each is failed once.
+std::vector<const char*> expected_calls(const run_setup& setup) {
+    if (setup.how == way::in_place) return {"open", "fstat", "pread", "pwrite", "ftruncate", "fsync", "close"};
+    std::vector<const char*> calls{"fchown", "llistxattr", "fchmod", "write", "fsync", "rename"};
+    calls.push_back(setup.attribute ? "fsetxattr" : "fremovexattr");
+    if (setup.attribute) calls.push_back("lgetxattr");
+    return calls;
+}
 
-void run_table(bool fallback) {
+void run_table(way how) {
     auto start = std::chrono::steady_clock::now();
-    std::map<std::string, std::string> base;
-    if (fallback) base["FAULT_NO_TMPFILE"] = "1";
     table t;
-    t.fallback = fallback;
-    t.calls = count_calls(base);
+    t.setup.how = how;
+    t.setup.attribute = attributes_work();
+    if (!t.setup.attribute) {
+        std::printf("no user attributes on this file system: fsetxattr and lgetxattr are not tried\n");
+    }
+    t.calls = count_calls(t.setup);
     t.at = find_phases(t.calls);
-    t.clean = run(base);
+    t.clean = run(t.setup, {});
     ASSERT_EQ(shown_by(t.clean.r.out, 6), gbk("信息保存成功！\n"));
     ASSERT_EQ(shown_by(t.clean.r.out, 10), gbk("报表生成成功！\n"));
-    ASSERT_EQ(t.clean.data.size(), 320u);
-    ASSERT_NE(t.clean.report, old_report);
-    ASSERT_TRUE(t.at.save_rename > 0 && t.at.report_start > t.at.save_rename &&
-                t.at.report_rename > t.at.report_start && t.at.load_start > t.at.report_rename);
+    ASSERT_EQ(t.clean.data.bytes.size(), 320u);
+    ASSERT_NE(t.clean.report.bytes, old_report);
+    ASSERT_TRUE(t.at.report_start > t.at.save_commit && t.at.report_commit >= t.at.report_start &&
+                t.at.load_start > t.at.report_commit);
+    for (const char* name : expected_calls(t.setup)) {
+        EXPECT_TRUE(has(t.calls, name)) << name << " is never called";
+    }
     int tried = 0;
     for (size_t call = 1; call <= t.calls.size(); ++call) {
-        bool io = t.calls[call - 1] == "read" || t.calls[call - 1] == "write";
+        const std::string& name = t.calls[call - 1];
+        bool io = name == "read" || name == "write" || name == "pread" || name == "pwrite";
         for (const char* kind : kinds) {
             std::string k = kind;
             if ((k == "short" || k == "eintr") && !io) continue;
-            SCOPED_TRACE("call " + std::to_string(call) + " (" + t.calls[call - 1] + "), " + k);
-            std::map<std::string, std::string> vars = base;
-            vars["FAULT_AT"] = std::to_string(call);
-            vars["FAULT_KIND"] = k;
-            check(t, call, k, run(vars));
+            SCOPED_TRACE("call " + std::to_string(call) + " (" + name + "), " + k);
+            check(t, call, k, run(t.setup, {{"FAULT_AT", std::to_string(call)}, {"FAULT_KIND", k}}));
             ++tried;
         }
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %zu calls, %d runs, %.1f s\n", fallback ? "named temporary" : "unnamed temporary",
-                t.calls.size(), tried, secs);
+    const char* title = how == way::unnamed ? "unnamed temporary" : how == way::named ? "named temporary" : "in place";
+    std::printf("%s: %zu calls, %d runs, %.1f s\n", title, t.calls.size(), tried, secs);
     std::string list;
     for (const std::string& c : t.calls) list += c + " ";
     std::printf("calls: %s\n", list.c_str());
@@ -298,7 +441,73 @@ void run_table(bool fallback) {
 
 }  // namespace
 
-TEST(FileFaults, EveryCallOfSaveReportAndLoad) { run_table(false); }
+TEST(FileFaults, EveryCallOfSaveReportAndLoad) { run_table(way::unnamed); }
 
 // The same where the file system has no unnamed files.
-TEST(FileFaults, EveryCallWithoutUnnamedFiles) { run_table(true); }
+TEST(FileFaults, EveryCallWithoutUnnamedFiles) { run_table(way::named); }
+
+// The same with both files hard-linked: written in place.
+TEST(FileFaults, EveryCallWrittenInPlace) { run_table(way::in_place); }
+
+size_t place_of(const std::vector<std::string>& calls, const char* name) {
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), name) - calls.begin()) + 1;
+}
+
+// Root saves a file whose owner may not read it, only its group: the new
+// file, caught just after it changed hands, lets that owner read no more.
+TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const uid_t nobody = 65534;
+    size_t fchown_at = place_of(count_calls({way::named, false}), "fchown");
+    scratch_dir dir;
+    dir.write("engineer.txt", old_data);
+    ASSERT_EQ(chown(dir.file("engineer.txt").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(dir.file("engineer.txt").c_str(), 0060), 0);
+    {
+        environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
+                                   {"FAULT_AT", std::to_string(fchown_at)},
+                                   {"FAULT_KIND", "kill_after"}}));
+        run_program(dir, session_input);
+    }
+    int caught = 0;
+    for (const std::string& n : dir.names()) {
+        struct stat st;
+        if (!is_temporary(n) || stat(dir.file(n).c_str(), &st) != 0) continue;
+        ++caught;
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_mode & 07777 & ~0060u, 0u) << "the new file grants what the old one did not";
+    }
+    EXPECT_EQ(caught, 1) << "no new file was caught changing hands";
+}
+
+// SIGTERM in the middle of a save whose new file has a name from the start:
+// no named file is left, the data file is whole, and the signal still ends
+// the program.
+TEST(FileFaults, TerminatedSaveLeavesNoNamedFile) {
+    const std::string typed = typed_engineer(7, "zhang") + "6\n";
+    scratch_dir fresh;
+    run_program(fresh, typed + "0\n");
+    const std::string new_data = fresh.read("engineer.txt");
+    ASSERT_EQ(new_data.size(), 160u);
+
+    run_setup named{way::named, false};
+    std::vector<std::string> calls = count_calls(named);
+    size_t write_at = place_of(calls, "write");
+    ASSERT_LE(write_at, calls.size()) << "the save writes nothing";
+
+    scratch_dir dir;
+    dir.write("engineer.txt", old_data);
+    run_result r;
+    {
+        environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
+                                   {"FAULT_AT", std::to_string(write_at)},
+                                   {"FAULT_KIND", "sigterm"}}));
+        session s(dir);
+        s.send(typed);
+        r = s.wait_end();
+    }
+    EXPECT_EQ(r.signal, SIGTERM);
+    for (const std::string& n : dir.names()) EXPECT_FALSE(is_temporary(n)) << "left behind: " << n;
+    std::string data = dir.read("engineer.txt");
+    EXPECT_TRUE(data == old_data || data == new_data) << "data file mixed: " << data.size() << " bytes";
+}

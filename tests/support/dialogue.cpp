@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -68,6 +69,13 @@ void remove_tree(const std::string& path) {
     rmdir(path.c_str());
 }
 
+// Takes the user and groups of `options` for good; false when refused.
+bool become(const run_options& options) {
+    std::vector<gid_t> groups(options.groups.begin(), options.groups.end());
+    return setgroups(groups.size(), groups.data()) == 0 && setgid(static_cast<gid_t>(options.gid)) == 0 &&
+           setuid(static_cast<uid_t>(options.uid)) == 0;
+}
+
 }  // namespace
 
 bool under_launcher() { return !env_or("ENGINEERS_LAUNCHER", "").empty(); }
@@ -132,6 +140,7 @@ session::session(const scratch_dir& dir, const run_options& options) {
                        static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);
         }
+        if (options.uid >= 0 && !become(options)) _exit(125);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
@@ -211,6 +220,10 @@ bool session::wait_for(const std::string& bytes, int times) {
 run_result session::finish() {
     if (in_fd >= 0) close(in_fd);
     in_fd = -1;
+    return wait_end();
+}
+
+run_result session::wait_end() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms());
     while ((out_fd >= 0 || err_fd >= 0) && std::chrono::steady_clock::now() < deadline) pump(50);
     run_result r;
@@ -221,6 +234,7 @@ run_result session::finish() {
     r.out = strip_cr(out);
     r.err = strip_cr(err);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return r;
 }
 

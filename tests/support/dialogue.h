@@ -20,6 +20,7 @@ struct run_result {
     std::string out;  // standard output, line ends as "\n"
     std::string err;  // standard error, line ends as "\n"
     int status = -1;  // exit status, or -1 when killed
+    int signal = 0;   // the signal that ended it, if one did
 };
 
 // A fresh, empty working directory, removed with all it holds at the end.
@@ -40,6 +41,9 @@ struct scratch_dir {
 
 struct run_options {
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; SIGXFSZ ignored
+    // Another user to run as (needs root): -1 for the test's own.
+    long uid = -1, gid = -1;
+    std::vector<unsigned> groups;  // that user's supplementary groups
 };
 
 // Runs the program in `dir` with all of `input` on its standard input.
@@ -55,6 +59,7 @@ struct session {
     // Returns false on timeout or when the program ended first.
     bool wait_for(const std::string& bytes, int times = 1);
     run_result finish();  // closes standard input and waits for the end
+    run_result wait_end();  // waits for the end, standard input left open
 
     int pid = -1;
     int in_fd = -1, out_fd = -1, err_fd = -1;
