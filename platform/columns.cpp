@@ -3,12 +3,12 @@
 namespace {
 
 // The wide and fullwidth blocks that hold what GBK has of them: Hangul
-// Jamo, CJK radicals to Yi, Hangul syllables, CJK compatibility forms and
-// the fullwidth forms.
+// Jamo, CJK radicals to Yi, Hangul syllables, CJK compatibility forms, the
+// small form variants (﹐﹑﹒…) and the fullwidth forms.
 bool is_wide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+           (cp >= 0xFE30 && cp <= 0xFE6B) || (cp >= 0xFF00 && cp <= 0xFF60) ||
            (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 

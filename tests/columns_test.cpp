@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <locale.h>
 
+#include <cwchar>
 #include <string>
 
 #include "platform/columns.h"
@@ -60,6 +62,33 @@ TEST(SecondColumn, ContinuesTheRightArmOfEveryBoxPiece) {
         char32_t want = arm == 'L' ? U'─' : arm == 'H' ? U'━' : U' ';
         EXPECT_EQ(second_column_filler(piece), want) << "A9" << std::hex << trail << " U+" << static_cast<uint32_t>(piece);
     }
+}
+
+// A character gets a filler exactly where a UTF-8 terminal draws it in one
+// column, by the C library's widths; the filler is a space, but for the box
+// pieces, which continue their lines.
+TEST(SecondColumn, FillsEveryGbkCharacterTheTerminalDrawsNarrow) {
+    locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ASSERT_NE(utf8_locale, locale_t{}) << "no C.UTF-8 locale";
+    locale_t old = uselocale(utf8_locale);
+    int characters = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) continue;
+            char32_t cp = decode_gbk(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            if (cp == 0) continue;
+            ++characters;
+            int columns = wcwidth(static_cast<wchar_t>(cp));
+            char32_t filler = second_column_filler(cp);
+            EXPECT_EQ(filler != 0, columns == 1) << std::hex << lead << trail << " U+" << static_cast<uint32_t>(cp);
+            if (cp < 0x2500 || cp > 0x254B) {
+                EXPECT_TRUE(filler == 0 || filler == U' ') << std::hex << lead << trail;
+            }
+        }
+    }
+    uselocale(old);
+    freelocale(utf8_locale);
+    EXPECT_GT(characters, 21000) << "the converter knows too few GBK characters";
 }
 
 }  // namespace

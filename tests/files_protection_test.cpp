@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -226,6 +227,7 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
         {"two links", "hop", "data/real.dat", true, "data/real.dat"},
         {"not there yet", "data/new.dat", "data/new.dat", false, ""},
         {"relative to the link's folder", "data/up", "real.dat", true, "../real.dat"},
+        {"two relative links, the second text shorter", "data/hop-with-a-long-name", "data/x", true, "x"},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +259,36 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
     }
 }
 
+// A chain of links is followed as far as the kernel follows one, and
+// refused beyond: "engineer.txt" -> hop1 -> ... -> real.dat.
+TEST_P(FileInPlace, LinkChainIsFollowedAsFarAsTheKernelFollowsIt) {
+    const operation& op = GetParam();
+    for (int links : {39, 40, 41}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        scratch_dir dir;
+        dir.write("real.dat", "old bytes");
+        for (int k = 0; k < links; ++k) {
+            std::string name = k == 0 ? op.file : "hop" + std::to_string(k);
+            std::string to = k + 1 == links ? "real.dat" : "hop" + std::to_string(k + 1);
+            ASSERT_EQ(symlink(to.c_str(), dir.file(name).c_str()), 0);
+        }
+        bool within = links <= 40;
+        int fd = open(dir.file(op.file).c_str(), O_RDONLY);
+        EXPECT_EQ(fd >= 0, within) << "the kernel's limit is not 40";
+        if (fd >= 0) close(fd);
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        if (within) {
+            expect_done(op, r);
+            EXPECT_NE(dir.read("real.dat"), "old bytes");
+        } else {
+            expect_refused(op, r);
+            EXPECT_EQ(dir.read("real.dat"), "old bytes");
+        }
+        EXPECT_EQ(read_link(dir.file(op.file)), "hop1");
+        EXPECT_EQ(strays(dir.path), std::vector<std::string>{});
+    }
+}
+
 // In a folder anyone may write to and only owners may delete from (as /tmp
 // is), a link of another user is not followed unless the folder's owner
 // made it: the kernel's own rule for such folders.
@@ -273,6 +305,7 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
         {"shared folder, another user's link", 01777, 0, nobody, false},
         {"shared folder, my link", 01777, 0, 0, true},
         {"shared folder, its owner's link", 01777, nobody, nobody, true},
+        {"shared folder, a link of a user below its owner", 01777, nobody, 1, false},
         {"private folder, another user's link", 0755, 0, nobody, true},
     };
     for (const shared_case& c : cases) {
@@ -300,6 +333,46 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FileInPlace, ::testing::Values(save, report),
                          [](const ::testing::TestParamInfo<operation>& i) { return std::string(i.param.name); });
+
+// The names the folder's files were renamed from, as the kernel told them.
+std::vector<std::string> renamed_from(int watch) {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            if (e->len > 0) names.emplace_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return names;
+}
+
+// A save killed before its rename leaves its new file under a temporary
+// name.  Such a file must not stop the next saves: each save takes a name
+// no earlier one took.
+TEST(TemporaryName, EachSaveTakesANewOne) {
+    scratch_dir dir;
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_FROM), 0);
+    const std::string saved = gbk("信息保存成功！\n");
+    session s(dir);
+    s.send(add_one() + "6\n");
+    ASSERT_TRUE(s.wait_for(saved)) << utf8(s.out);
+    std::vector<std::string> first = renamed_from(watch);
+    ASSERT_EQ(first.size(), 1u);
+    dir.write(first[0], "stray");
+    s.send("6\n");
+    ASSERT_TRUE(s.wait_for(prompt_gbk(), 4)) << utf8(s.out);
+    run_result r = s.finish();
+    close(watch);
+    size_t second = r.out.rfind(echo_gbk(6));
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(r.out.compare(second + echo_gbk(6).size(), saved.size(), saved), 0) << utf8(r.out);
+    EXPECT_EQ(dir.read(first[0]), "stray");
+    EXPECT_EQ(dir.read("engineer.txt").size(), 160u);
+}
 
 // Output that never arrived is no success: the program goes on, the files
 // are written, and the end tells it on standard error with status 1.  A

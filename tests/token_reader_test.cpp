@@ -149,6 +149,7 @@ const token_case real_cases[] = {
     {"1e-x", "rw", "1 [e-x]"},
     {"1.2.3", "rr", "1.20000005 0.300000012"},
     {"0x10 5", "rr", "0 5"},
+    {"2.5x3", "rw", "2.5 [x3]"},  // only e and E start an exponent
     {"5-3", "rr", "5 -3"},
     // No valid start: the word goes.
     {". 5", "r", "5"},
@@ -200,6 +201,8 @@ const token_case word_cases[] = {
     // A NUL is a token byte: after a lead byte it is the character's second
     // byte, and the two do not fit.
     {"abc\xD5\0x z"s, "ss", "[abc] [z]"},
+    // A NUL at a word's start is no end of input.
+    {"\0ab z"s, "ww", "[] [z]"},
     {std::string(4090, ' ') + "abcdefghij k", "ww", "[abcdefghij] [k]"},
     {"", "w", "EOF"},
     {"last", "w", "[last]"},

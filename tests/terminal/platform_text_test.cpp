@@ -98,6 +98,7 @@ struct narrow_case {
 TEST(WindowsConsoleText, TypedUtf16BecomesGbkAndWhatGbkLacksOneQuestionMark) {
     const narrow_case cases[] = {
         {"chinese", u"张三 7", "\xD5\xC5\xC8\xFD 7"},
+        {"full-width punctuation", u"！，", "\xA3\xA1\xA3\xAC"},  // as an input method types it
         {"pinyin", u"é", "\xA8\xA6"},
         {"surrogate pair", u"李😀四", "\xC0\xEE?\xCB\xC4"},
         {"two pairs", u"😀😀", "??"},
@@ -115,6 +116,27 @@ TEST(WindowsConsoleText, TypedUtf16BecomesGbkAndWhatGbkLacksOneQuestionMark) {
     typed_units held;
     EXPECT_EQ(narrow({0xD83D}, held), "");
     EXPECT_EQ(narrow({0xDE00, u'z'}, held), "?z");
+}
+
+// Every unit from the surrogates up, followed by a low half: a high half
+// pairs with it into one '?', a low half is a '?' of its own, and any other
+// unit is converted (from U+E000 on, the full-width forms among them).
+TEST(WindowsConsoleText, EveryUnitFromTheSurrogatesUpFollowsThePairRule) {
+    for (char32_t u = 0xD800; u <= 0xFFFF; ++u) {
+        char16_t unit = static_cast<char16_t>(u);
+        std::string want;
+        if (u <= 0xDBFF) {
+            want = "?";
+        } else if (u <= 0xDFFF) {
+            want = "??";
+        } else {
+            char bytes[2];
+            size_t n = utf16_to_gbk_here(unit, bytes);
+            want = (n == 0 ? std::string("?") : std::string(bytes, n)) + "?";
+        }
+        typed_units held;
+        ASSERT_EQ(narrow({unit, 0xDC00}, held), want) << "U+" << std::hex << static_cast<uint32_t>(u);
+    }
 }
 
 TEST(TerminalCharset, ConvertsForEveryCharsetButGbk) {
@@ -186,6 +208,7 @@ TEST(TypedInput, ConvertsIntoAnyRoomWithoutWritingPastIt) {
         {"\xC0\xAF" "赵", "??\xD5\xD4"},               // an overlong form
         {"李😀四", "\xC0\xEE?\xCB\xC4"},
         {"\xE5\xBC" "\n", "?\n"},                      // a character cut by Enter
+        {"©\u00A0½", "???"},                           // lacking in GBK: two bytes each, led by C2
     };
     iconv_t cd = iconv_open("GBK", "UTF-8");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));

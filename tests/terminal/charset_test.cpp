@@ -1,0 +1,41 @@
+// What the terminal's charset cannot show.  A loaded record may hold any
+// bytes; those that are no GBK character reach the terminal as '?'.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "dialogue.h"
+#include "program_session.h"
+#include "records.h"
+
+namespace {
+
+const std::string program = ENGINEERS_PROGRAM;
+const std::string choice_prompt = "请输入您的选择：";
+
+// 0xFF leads no GBK character; A1 40 is a lead and a trail byte that GBK
+// gives no character, so the pair is one '?'.
+TEST(LoadedRecord, BytesNoGbkCharacterShowAsQuestionMarks) {
+    scratch_dir scratch;
+    person p{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+    std::string rec = image(p);
+    put_text(rec, record::name, record::name_width, "a\xFF" "b\xA1\x40" "c");
+    scratch.write("engineer.txt", rec);
+
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal, "C.UTF-8");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("11\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.wait_for("工作年限:5")) << session.output();
+    session.type("\x04");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+
+    const std::string screen = without_carriage_returns(session.output());
+    EXPECT_NE(screen.find("\n姓名：a?b?c\n籍贯：hubei\n"), std::string::npos) << screen;
+}
+
+}  // namespace
