@@ -1,5 +1,6 @@
 #include "locale_text.h"
 #include "gbk_chars.h"
+#include "posix_gbk_iconv.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
 
@@ -49,18 +50,9 @@ struct converted_output {
 // One GBK character of `n` bytes; '?' where the charset lacks it or the
 // bytes are no GBK character.
 void put_converted(converted_output& out, iconv_t cd, const char* c, size_t n) {
-    char in_bytes[2] = {c[0], n > 1 ? c[1] : '\0'};
-    char* in = in_bytes;
-    size_t in_left = n;
     char converted[16];
-    char* o = converted;
-    size_t out_left = sizeof converted;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1)) {
-        out.put("?", 1);
-    } else {
-        out.put(converted, static_cast<size_t>(o - converted));
-    }
+    size_t len = convert_gbk_char(cd, c, n, converted, sizeof converted);
+    out.put(len > 0 ? converted : "?", len > 0 ? len : 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "columns.h"
 #include "posix_signals.h"
 #include "gbk_chars.h"
+#include "posix_gbk_iconv.h"
 #include "line_editing.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
@@ -128,18 +129,12 @@ void put_utf8(terminal_output& out, char32_t cp) {
 // hold anything) shows as '?'.  On a UTF-8 terminal a character that
 // shows in one column gets a second one, as the GBK console gives it.
 void put_converted(terminal_output& out, const char* c, size_t n) {
-    char in_bytes[2] = {c[0], n > 1 ? c[1] : '\0'};
-    char* in = in_bytes;
-    size_t in_left = n;
     char converted[16];
-    char* o = converted;
-    size_t out_left = sizeof converted;
-    iconv(term.to_terminal, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(term.to_terminal, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1)) {
+    size_t len = convert_gbk_char(term.to_terminal, c, n, converted, sizeof converted);
+    if (len == 0) {
         out.put("?", 1);
         return;
     }
-    size_t len = static_cast<size_t>(o - converted);
     out.put(converted, len);
     if (term.pad_columns && n == 2 && len > 0) {
         char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
@@ -238,6 +233,17 @@ void end_of_typing() {
     term.input_over = true;
 }
 
+// Reads what the terminal has now and takes it in.
+void take_next_chunk() {
+    char chunk[1024];
+    size_t got = read_stdin(chunk, sizeof chunk);
+    if (got == 0) {
+        end_of_typing();
+    } else {
+        take_keys(chunk, got);
+    }
+}
+
 bool enter_quiet_mode() {
     view.quiet_mode = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &view.quiet) == 0) return true;
@@ -280,13 +286,7 @@ size_t read_raw(void*, char* buf, size_t cap) {
         term.echo_owed = false;
     }
     while (term.ready_len == 0 && !term.input_over) {
-        char chunk[1024];
-        size_t got = read_stdin(chunk, sizeof chunk);
-        if (got == 0) {
-            end_of_typing();
-        } else {
-            take_keys(chunk, got);
-        }
+        take_next_chunk();
         leave_quiet_mode_when_done();
     }
     return hand_ready(buf, cap);
@@ -417,13 +417,7 @@ void ask_box_piece_width() {
         wait_result waited = wait_for_input(STDIN_FILENO, static_cast<int>(left.count()));
         if (waited == wait_result::interrupted) continue;
         if (waited == wait_result::timed_out) break;
-        char chunk[1024];
-        size_t got = read_stdin(chunk, sizeof chunk);
-        if (got == 0) {
-            end_of_typing();
-        } else {
-            take_keys(chunk, got);
-        }
+        take_next_chunk();
     }
     write_all(STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
     view.question_open = 0;
