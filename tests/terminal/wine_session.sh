@@ -6,7 +6,8 @@
 # quits; checks the Chinese menu with its frame closed, the colours, the
 # clears, the name saved as GBK, the attributes put back and the exit status.
 # Then adds the engineer again in a second run and ends it with Ctrl+C:
-# checks the copy of the unsaved record.
+# checks the copy of the unsaved record.  Last, a run in a small window
+# checks that a result stays in sight until Enter.
 #
 # Usage: wine_session.sh PATH/TO/engineers.exe
 # Runs in the caller's WINEPREFIX (.ci/windows.sh makes one).  Exits 77
@@ -78,4 +79,32 @@ cmp -s "$work/run/engineer.txt.save.1" "$work/run/engineer.txt" ||
 expect_colours "已另存为" "default default"
 expect_colours "AFTER" "default default"
 
-echo "PASS: Wine console session (menu, name, clears, colours, reset, GBK data file, copy on Ctrl+C)"
+# A window of 80x24, which Wine's console takes as its visible window: the
+# listing of the record saved above and the menu do not both fit, so the
+# listing stays whole on the screen with the pause line below it until
+# Enter, which brings the menu on a cleared screen.  Keys typed ahead on
+# one line get no pause: none after the load, none after the save.
+tm new-session -d -s small -x 80 -y 24 -c "$work/run" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all sh -c '"$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
+    { echo "FAIL: tmux could not start a session at 80x24"; exit 1; }
+tm kill-session -t "$session"
+session=small
+pause_line="按回车键返回菜单"
+wait_for "请输入您的选择："
+type_line "11 8"
+wait_for "$pause_line"
+expect_top_line "您的选择是：8"
+expect_on_screen "姓名：张三"
+expect_on_screen "工作年限:3"
+expect_not_on_screen "软件测试工程师管理系统"
+[ "$(screen | grep -v '^$' | tail -n 1)" = "$pause_line" ] || fail "the pause line is not the last one shown"
+tm send-keys -t "$session" Enter
+wait_for "请输入您的选择："
+expect_on_screen "软件测试工程师管理系统"
+expect_not_on_screen "$pause_line"
+type_line "6 0"
+wait_for "AFTER"
+expect_on_screen "工程师信息已保存，正常结束！"
+expect_on_screen "AFTER 0"
+
+echo "PASS: Wine console session (menu, name, clears, colours, reset, GBK data file, copy on Ctrl+C, pause at 80x24)"
