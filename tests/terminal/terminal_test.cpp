@@ -192,7 +192,7 @@ TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
     EXPECT_EQ(count_of(raw, "您的选择是："), 1u) << screen;
     // Keys typed while the question was open show at the prompt, edited.
-    if (c.before == "8" || c.before == "2\x7f" "8") {
+    if (c.before == "8" || c.before == "2\x7f" "8" || c.before == "2\x15" "8") {
         EXPECT_NE(screen.find(choice_prompt + "8\n"), std::string::npos) << screen;
     }
     if (plain) {
@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
         terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
         terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"KillWhileAsked", "C.UTF-8", "xterm", "2\x15" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
         // A started report cut at the end of the first kibibyte read.
         terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
                       std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
