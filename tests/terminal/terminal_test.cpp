@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
         terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
         terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
-        terminal_case{"KillWhileAsked", "C.UTF-8", "xterm", "2\x15" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"KillWhileAsked", "C.UTF-8", "xterm", "2\x15" "8", "\x1b[12;3R", answered::in_time, "\r", true,
+                      false},
         // A started report cut at the end of the first kibibyte read.
         terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
                       std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
