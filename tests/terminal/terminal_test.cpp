@@ -468,6 +468,33 @@ TEST_F(terminal_session, InputEndedAtThePauseEndsTheProgram) {
         << session.output();
 }
 
+// The lines the person typed fill rows too: the add dialogue's own lines
+// and the menu would fit 40 rows (12 + 24), but with the echo of each
+// answer's Enter (9 more) they do not.
+TEST_F(terminal_session, TypedLinesCountTowardTheWindow) {
+    terminal_setup setup;
+    setup.rows = 40;
+    setup.columns = 120;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    const std::pair<const char*, const char*> dialogue[] = {
+        {choice_prompt.c_str(), "1"}, {"编号:", "7"},           {"姓名：", "zs"},
+        {"籍贯：", "bj"},             {"地址：", "ca"},         {"电话：", "123"},
+        {"出生年月:", "1990 5 6"},    {"基本工资:", "5000"},   {"月有效工作日天数:", "22"},
+        {"工作年限:", "3"},
+    };
+    for (const auto& [prompt, answer] : dialogue) {
+        ASSERT_TRUE(session.wait_for(prompt)) << session.output();
+        session.type(std::string(answer) + "\r");
+    }
+    ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
+    EXPECT_TRUE(ends_with(session.output(), "工作年限:3\r\n\r\n" + pause_line)) << session.output();
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for(clear + "\t┏")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("\x04");
+    EXPECT_TRUE(exited_with(session.finish(), 1));
+}
+
 // A number prompt that drops what was typed says so, once for the line,
 // when it has to wait for another; what it takes is what it took before.
 TEST_F(terminal_session, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
