@@ -475,11 +475,18 @@ TEST_F(terminal_session, TypedLinesCountTowardTheWindow) {
     terminal_setup setup;
     setup.rows = 40;
     setup.columns = 120;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     const std::pair<const char*, const char*> dialogue[] = {
-        {choice_prompt.c_str(), "1"}, {"编号:", "7"},           {"姓名：", "zs"},
-        {"籍贯：", "bj"},             {"地址：", "ca"},         {"电话：", "123"},
-        {"出生年月:", "1990 5 6"},    {"基本工资:", "5000"},   {"月有效工作日天数:", "22"},
+        {choice_prompt.c_str(), "1"},
+        {"编号:", "7"},
+        {"姓名：", "zs"},
+        {"籍贯：", "bj"},
+        {"地址：", "ca"},
+        {"电话：", "123"},
+        {"出生年月:", "1990 5 6"},
+        {"基本工资:", "5000"},
+        {"月有效工作日天数:", "22"},
         {"工作年限:", "3"},
     };
     for (const auto& [prompt, answer] : dialogue) {
