@@ -13,17 +13,28 @@
 
 namespace {
 
+// The generator of temporary names, seeded when the first name is made.
+struct name_generator {
+    unsigned long seed;
+    bool seeded;
+};
+
+name_generator names;
+
 // A name in `t.folder` beside the target, "engineer.txt.XXXXXX"; `tail`
 // null for six letters that differ on each call.
 void temp_name(const target& t, char* out, size_t cap, const char* tail = nullptr) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) ^
-                                (static_cast<unsigned long>(::getpid()) << 16);
+    if (!names.seeded) {
+        names.seed = static_cast<unsigned long>(std::time(nullptr)) ^
+                     (static_cast<unsigned long>(::getpid()) << 16);
+        names.seeded = true;
+    }
     char random[7];
     if (!tail) {
         for (int k = 0; k < 6; ++k) {
-            seed = seed * 6364136223846793005ul + 1442695040888963407ul;
-            random[k] = letters[(seed >> 33) % (sizeof letters - 1)];
+            names.seed = names.seed * 6364136223846793005ul + 1442695040888963407ul;
+            random[k] = letters[(names.seed >> 33) % (sizeof letters - 1)];
         }
         random[6] = '\0';
         tail = random;
