@@ -42,6 +42,10 @@ struct terminal_state {
     bool pad_columns = false;          // it shows box pieces in one column
     bool in_tty = false;
     bool out_tty = false;
+    // Typed in a double-byte charset, which the kernel's line editing
+    // erases a byte at a time.
+    bool double_byte_typing = false;
+    bool typed_line_start = true;  // the next typed byte starts a line
     // Where the terminal's cursor is, as far as the program's output and
     // the echo of what was typed tell.
     bool at_line_start = true;
@@ -274,9 +278,18 @@ size_t hand_ready(char* buf, size_t cap) {
     return n;
 }
 
+// A lone lead byte at a typed line's end, what one Backspace over a
+// two-byte character leaves, is dropped rather than stored as half of one.
+size_t whole_characters_typed(char* buf, size_t n) {
+    bool at_start = term.typed_line_start;
+    term.typed_line_start = buf[n - 1] == '\n';
+    return drop_half_characters(buf, n, at_start);
+}
+
 size_t read_raw(void*, char* buf, size_t cap) {
     if (!term.asked) {
         size_t got = read_stdin(buf, cap);
+        if (got > 0 && term.double_byte_typing) got = whole_characters_typed(buf, got);
         // The terminal's echo of Enter leaves the cursor at a line start.
         if (got > 0 && term.in_tty) term.at_line_start = buf[got - 1] == '\n';
         return got;
@@ -378,6 +391,7 @@ void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
     char charset[64];
     std::snprintf(charset, sizeof charset, "%s", old ? nl_langinfo(CODESET) : "UTF-8");
     std::setlocale(LC_CTYPE, "C");
+    term.double_byte_typing = in_tty && is_double_byte_charset(charset);
     const char* target = terminal_charset(charset);
     if (target == nullptr) return;
     term.utf8 = is_utf8_charset(target);

@@ -5,6 +5,7 @@
 namespace {
 
 const char* const gbk_family[] = {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN"};
+const char* const big5_family[] = {"BIG5", "BIG5-HKSCS", "BIG5HKSCS", "CP950"};
 
 }  // namespace
 
@@ -18,4 +19,12 @@ const char* terminal_charset(const char* codeset) {
 
 bool is_utf8_charset(const char* charset) {
     return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0;
+}
+
+bool is_double_byte_charset(const char* codeset) {
+    if (terminal_charset(codeset) == nullptr) return true;
+    for (const char* name : big5_family) {
+        if (std::strcmp(codeset, name) == 0) return true;
+    }
+    return false;
 }

@@ -7,3 +7,8 @@
 const char* terminal_charset(const char* codeset);
 
 bool is_utf8_charset(const char* charset);
+
+// A charset whose characters take one byte or two (three and four in
+// GB18030): GBK and its family, and BIG5.  The kernel's line editing
+// knows nothing of them and erases one byte of a character.
+bool is_double_byte_charset(const char* codeset);

@@ -44,3 +44,21 @@ size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t c
     raw_len = in_left;
     return static_cast<size_t>(o - buf);
 }
+
+size_t drop_half_characters(char* bytes, size_t n, bool at_line_start) {
+    size_t kept = 0;
+    bool known = at_line_start;  // where characters start
+    for (size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        bool lead = known && c >= 0x81 && c <= 0xFE;
+        // No trail byte is a line end: a lead byte before one is alone.
+        if (lead && i + 1 < n && bytes[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        bytes[kept++] = bytes[i++];
+        if (lead && i < n) bytes[kept++] = bytes[i++];
+        if (c == '\n') known = true;
+    }
+    return kept;
+}

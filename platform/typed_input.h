@@ -16,3 +16,11 @@ size_t utf8_length(unsigned char lead);
 // one '?': a byte that starts no character, or a lead byte with the
 // continuation bytes that follow it.
 size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap);
+
+// Typed lines from a terminal whose charset is GBK, GB18030 or BIG5: a
+// lead byte right before a line's end is what one Backspace over a
+// two-byte character leaves, and is dropped.  `at_line_start` tells
+// whether `bytes` begin a line; until the first line end otherwise, where
+// characters start is unknown and nothing is dropped.  Returns the bytes
+// kept, moved to the front.
+size_t drop_half_characters(char* bytes, size_t n, bool at_line_start);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <clocale>
+
 #include <string>
 
 #include "dialogue.h"
@@ -36,6 +38,26 @@ TEST(LoadedRecord, BytesNoGbkCharacterShowAsQuestionMarks) {
 
     const std::string screen = without_carriage_returns(session.output());
     EXPECT_NE(screen.find("\n姓名：a?b?c\n籍贯：hubei\n"), std::string::npos) << screen;
+}
+
+// The kernel's line editing erases a byte, not a character: at a GBK
+// terminal 张三 and one Backspace reach the program as D5 C5 C8.  The
+// name saved is 张, never 张 and half of 三.
+TEST(TypedAtAGbkTerminal, OneBackspaceLeavesNoHalfCharacter) {
+    const char* gbk_locale = "zh_CN.GBK";
+    if (std::setlocale(LC_CTYPE, gbk_locale) == nullptr) {
+        GTEST_SKIP() << "the locale " << gbk_locale << " is not installed (.ci/terminal.sh makes it)";
+    }
+    std::setlocale(LC_CTYPE, "C");
+    scratch_dir scratch;
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal, gbk_locale);
+    session.type("1\r7\r\xD5\xC5\xC8\xFD\x7F\rhubei\rroad-1\r13800000000\r1980 1 2\r300\r22\r5\r6\r0\r");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+    const std::string rec = record_of(scratch.read("engineer.txt"), 0);
+    EXPECT_EQ(rec.substr(record::name, 3), std::string("\xD5\xC5\0", 3));
+    EXPECT_EQ(rec.substr(record::native_place, 6), std::string("hubei\0", 6));
 }
 
 }  // namespace

@@ -152,6 +152,40 @@ TEST(TerminalCharset, ConvertsForEveryCharsetButGbk) {
     }
     EXPECT_TRUE(is_utf8_charset("UTF-8"));
     EXPECT_FALSE(is_utf8_charset("BIG5"));
+    for (const char* codeset : {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN", "BIG5", "BIG5-HKSCS"}) {
+        EXPECT_TRUE(is_double_byte_charset(codeset)) << codeset;
+    }
+    for (const char* codeset : {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968", "EUC-JP"}) {
+        EXPECT_FALSE(is_double_byte_charset(codeset)) << codeset;
+    }
+}
+
+// One Backspace over a two-byte character at a GBK terminal leaves its
+// lead byte before the line end (张三 is D5C5 C8FD).
+struct half_case {
+    const char* label;
+    std::string typed;
+    bool at_line_start;
+    std::string kept;
+};
+
+TEST(TypedLines, LoseTheLeadByteLeftBeforeTheirEnd) {
+    const half_case cases[] = {
+        {"one Backspace after the second character", "\xD5\xC5\xC8\n", true, "\xD5\xC5\n"},
+        {"whole characters", "\xD5\xC5\xC8\xFD\n", true, "\xD5\xC5\xC8\xFD\n"},
+        {"a trail byte that is a lead byte's value", "\xB0\xA1\n", true, "\xB0\xA1\n"},
+        {"the lone byte alone on its line", "\xC8\n", true, "\n"},
+        {"a half character in each of two lines", "a\xD5\n\xB0\xA1\xC8\n", true, "a\n\xB0\xA1\n"},
+        {"a trail byte first, its lead in the last read", "\xC8\n", false, "\xC8\n"},
+        {"known again after the first line end", "\xC5\xC8\nx\xD5\n", false, "\xC5\xC8\nx\n"},
+        {"a line not ended yet", "\xD5\xC5\xC8", true, "\xD5\xC5\xC8"},
+        {"ASCII untouched", "abc 12\n", true, "abc 12\n"},
+    };
+    for (const half_case& c : cases) {
+        std::string bytes = c.typed;
+        size_t n = drop_half_characters(&bytes[0], bytes.size(), c.at_line_start);
+        EXPECT_EQ(bytes.substr(0, n), c.kept) << c.label;
+    }
 }
 
 // A descriptor that takes at most three bytes a call, after a scripted
