@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -223,8 +224,13 @@ bool session::wait_for(const std::string& bytes, int times) {
         int count = 0;
         for (size_t at = seen.find(bytes); at != std::string::npos; at = seen.find(bytes, at + 1)) ++count;
         if (count >= times) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!pump(50) && out_fd < 0 && err_fd < 0) return false;
+        bool ended = !pump(50) && out_fd < 0 && err_fd < 0;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            // What the failed assertion cannot show: why the wait ended.
+            std::cerr << (ended ? "the program closed its output" : "timed out") << " before showing the awaited text; "
+                      << out.size() << " bytes of output; standard error: [" << err << "]\n";
+            return false;
+        }
     }
 }
 
