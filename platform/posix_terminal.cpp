@@ -2,7 +2,7 @@
 #include "columns.h"
 #include "posix_signals.h"
 #include "gbk_chars.h"
-#include "posix_gbk_iconv.h"
+#include "posix_gbk_text.h"
 #include "line_editing.h"
 #include "posix_write.h"
 #include "terminal_charset.h"
@@ -10,7 +10,6 @@
 #include "typed_input.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -20,9 +19,7 @@
 #include <chrono>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -88,25 +85,6 @@ void write_all(int fd, const char* p, size_t n) {
     if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) stdout_failed = true;
 }
 
-// Output on its way to the terminal, written in large pieces.
-struct terminal_output {
-    int fd;
-    char buf[4096];
-    size_t len = 0;
-
-    explicit terminal_output(int to) : fd(to) {}
-    ~terminal_output() { flush(); }
-    void flush() {
-        write_all(fd, buf, len);
-        len = 0;
-    }
-    void put(const char* p, size_t n) {
-        if (len + n > sizeof buf) flush();
-        std::memcpy(buf + len, p, n);
-        len += n;
-    }
-};
-
 // The code point of the UTF-8 character at the start of `p`.
 char32_t decode_utf8(const unsigned char* p, size_t n) {
     size_t len = utf8_length(p[0]);
@@ -117,7 +95,7 @@ char32_t decode_utf8(const unsigned char* p, size_t n) {
 }
 
 // The fillers are a space or a box-drawing line (U+2500 to U+2501).
-void put_utf8(terminal_output& out, char32_t cp) {
+void put_utf8(converted_output& out, char32_t cp) {
     if (cp == 0) return;
     if (cp < 0x80) {
         char c = static_cast<char>(cp);
@@ -129,35 +107,20 @@ void put_utf8(terminal_output& out, char32_t cp) {
     out.put(bytes, sizeof bytes);
 }
 
-// Converts one GBK character.  A byte that is not GBK (a loaded field may
-// hold anything) shows as '?'.  On a UTF-8 terminal a character that
-// shows in one column gets a second one, as the GBK console gives it.
-void put_converted(terminal_output& out, const char* c, size_t n) {
-    char converted[16];
-    size_t len = convert_gbk_char(term.to_terminal, c, n, converted, sizeof converted);
-    if (len == 0) {
-        out.put("?", 1);
-        return;
-    }
-    out.put(converted, len);
-    if (term.pad_columns && n == 2 && len > 0) {
-        char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<unsigned char*>(converted), len));
-        put_utf8(out, filler);
-    }
+// On a UTF-8 terminal a character that shows in one column gets a second
+// one, as the GBK console gives it.
+void pad_column(converted_output& out, const char* converted, size_t len) {
+    char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
+    put_utf8(out, filler);
 }
 
-// Writes GBK text in the terminal's charset, a character at a time.
+// Writes GBK text in the terminal's charset.  A byte that is not GBK (a
+// loaded field may hold anything) shows as '?'.
 void write_converted(int fd, const char* bytes, size_t n) {
-    terminal_output out(fd);
-    for (size_t i = 0, len; i < n; i += len) {
-        len = gbk_char_length(bytes + i, n - i);
-        if (len == 0) len = 1;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            out.put(bytes + i, 1);
-        } else {
-            put_converted(out, bytes + i, len);
-        }
-    }
+    converted_output out(fd);
+    put_gbk_text(out, term.to_terminal, bytes, n, term.pad_columns ? pad_column : nullptr);
+    out.flush();
+    if (!out.ok && fd == STDOUT_FILENO) stdout_failed = true;
 }
 
 void write_out(void*, const char* bytes, size_t n) {
@@ -387,10 +350,8 @@ void handle_stops() {
 // The terminal's charset as the locale tells it.
 void pick_converters(bool in_tty, bool out_tty, bool err_tty) {
     if (!in_tty && !out_tty && !err_tty) return;
-    const char* old = std::setlocale(LC_CTYPE, "");
     char charset[64];
-    std::snprintf(charset, sizeof charset, "%s", old ? nl_langinfo(CODESET) : "UTF-8");
-    std::setlocale(LC_CTYPE, "C");
+    locale_codeset(charset, sizeof charset);
     term.double_byte_typing = in_tty && is_double_byte_charset(charset);
     const char* target = terminal_charset(charset);
     if (target == nullptr) return;

@@ -1,0 +1,62 @@
+#include "posix_gbk_text.h"
+#include "gbk_chars.h"
+#include "posix_write.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+void locale_codeset(char* out, size_t cap) {
+    const char* found = std::setlocale(LC_CTYPE, "");
+    std::snprintf(out, cap, "%s", found ? nl_langinfo(CODESET) : "UTF-8");
+    std::setlocale(LC_CTYPE, "C");
+}
+
+void converted_output::flush() {
+    ok = write_fully(fd, buf, len) && ok;
+    len = 0;
+}
+
+void converted_output::put(const char* p, size_t n) {
+    if (len + n > sizeof buf) flush();
+    std::memcpy(buf + len, p, n);
+    len += n;
+}
+
+namespace {
+
+// The one GBK character of `n` bytes at `c`; 0 where it cannot be converted.
+size_t convert_gbk_char(iconv_t cd, const char* c, size_t n, char* out, size_t cap) {
+    char in_bytes[2] = {c[0], n > 1 ? c[1] : '\0'};
+    char* in = in_bytes;
+    size_t in_left = n;
+    char* o = out;
+    size_t out_left = cap;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1)) return 0;
+    return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n,
+                  after_character after) {
+    for (size_t i = 0, len; i < n; i += len) {
+        len = gbk_char_length(bytes + i, n - i);
+        if (len == 0) len = 1;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            out.put(bytes + i, 1);
+            continue;
+        }
+        char converted[16];
+        size_t made = convert_gbk_char(cd, bytes + i, len, converted, sizeof converted);
+        if (made == 0) {
+            out.put("?", 1);
+            continue;
+        }
+        out.put(converted, made);
+        if (after && len == 2) after(out, converted, made);
+    }
+}

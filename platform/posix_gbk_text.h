@@ -1,0 +1,34 @@
+#pragma once
+
+// GBK text converted with iconv for a terminal or for the user's locale:
+// the two writers of the program's texts in another charset share it.
+
+#include <iconv.h>
+
+#include <cstddef>
+
+// The codeset the user's locale names ("UTF-8" where none is set); the
+// program itself goes on in the C locale.
+void locale_codeset(char* out, size_t cap);
+
+// Converted text on its way to `fd`, written in large pieces.
+struct converted_output {
+    int fd;
+    char buf[4096];
+    size_t len = 0;
+    bool ok = true;  // no write has been refused
+
+    explicit converted_output(int to) : fd(to) {}
+    void flush();
+    void put(const char* p, size_t n);
+};
+
+// Called after each character converted from two GBK bytes, with what it
+// became, so that a terminal can add what it needs after it.
+using after_character = void (*)(converted_output& out, const char* converted, size_t len);
+
+// Puts GBK text into `out` converted with `cd`, a character at a time;
+// ASCII passes as it is, and a character the charset lacks or bytes that
+// are no GBK character show as one '?'.  `after` may be null.
+void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n,
+                  after_character after);
