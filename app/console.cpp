@@ -118,10 +118,13 @@ void skip_space() {
     }
 }
 
+// A number read dropped what was typed; at a terminal it will say so.
+void note_dropped() { screen.hint_due = io.rows != nullptr; }
+
 // A number read drops what it cannot take.
 void drop_word() {
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) consume();
-    screen.hint_due = io.rows != nullptr;
+    note_dropped();
 }
 
 // Reads one integer token after white space.  Returns false, with the token
@@ -263,7 +266,7 @@ void read_int(int32_t& value) {
         bool negative;
         int64_t magnitude;
         if (!integer_token(negative, magnitude)) {
-            screen.hint_due = io.rows != nullptr;
+            note_dropped();
             continue;
         }
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
@@ -291,7 +294,7 @@ void read_real(float& value) {
             screen.hint_due = false;
             return;
         }
-        screen.hint_due = io.rows != nullptr;
+        note_dropped();
     }
 }
 
