@@ -85,15 +85,6 @@ bool give_name(const target& t, new_file& f) {
     return false;
 }
 
-// The rename reaches the disk only with its folder.  A folder the user may
-// not read cannot be synced; then the rename is the last step.
-bool sync_folder(const char* folder) {
-    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno == EACCES;
-    bool ok = ::fsync(dir) == 0;
-    return ::close(dir) == 0 && ok;
-}
-
 // Drops a new file that will not take the old one's place.
 void discard(new_file& f) {
     ::close(f.fd);
@@ -115,6 +106,13 @@ replace_result take_place(const target& t, new_file& f, const char* bytes, size_
 }
 
 }  // namespace
+
+bool sync_folder(const char* folder) {
+    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == EACCES;
+    bool ok = ::fsync(dir) == 0;
+    return ::close(dir) == 0 && ok;
+}
 
 // A new file would cut a hard link off, or lose an owner, group or
 // attribute it cannot carry, or cannot be made in a folder that holds a

@@ -37,3 +37,8 @@ bool carry_identity(const target& t, int fd);
 // everything that belongs to it.  On a failure its old bytes are written
 // back.
 replace_result write_in_place(const target& t, const char* bytes, size_t n);
+
+// Syncs the folder, so that a name made or changed in it reaches the disk.
+// A folder the user may not read cannot be synced; then true, and the
+// file's own sync is the last step.
+bool sync_folder(const char* folder);

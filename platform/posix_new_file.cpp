@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "posix_files.h"
 #include "posix_write.h"
 
 #include <fcntl.h>
@@ -6,19 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-namespace {
-
-// The new name reaches the disk only with its folder.  A folder the user
-// may not read cannot be synced; the file's own sync is then the last step.
-bool sync_working_folder() {
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno == EACCES;
-    bool ok = ::fsync(dir) == 0;
-    return ::close(dir) == 0 && ok;
-}
-
-}  // namespace
 
 // O_EXCL refuses any name that is taken, a link included, even one that
 // leads nowhere: nothing that exists is opened, emptied or written through.
@@ -28,7 +16,7 @@ new_file_result write_new_file(const char* name, const char* bytes, size_t n) {
     // The umask may have taken the owner's own rights away.
     bool ok = ::fchmod(fd, 0600) == 0 && write_fully(fd, bytes, n) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && sync_working_folder();
+    ok = ok && sync_folder(".");
     if (!ok) {
         ::unlink(name);
         return new_file_result::failed;

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-namespace {
-
 bool widen(const char* name, wchar_t* out, int cap) {
     return MultiByteToWideChar(CP_ACP, 0, name, -1, out, cap) > 0;
 }
+
+namespace {
 
 bool write_all(HANDLE h, const char* p, size_t n) {
     while (n > 0) {

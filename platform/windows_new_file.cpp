@@ -36,7 +36,7 @@ struct owner_only {
 // at as itself and never followed.
 new_file_result write_new_file(const char* name, const char* bytes, size_t n) {
     wchar_t wide[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH) <= 0) return new_file_result::failed;
+    if (!widen(name, wide, MAX_PATH)) return new_file_result::failed;
     owner_only rights;
     if (!rights.make()) return new_file_result::failed;
     HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, &rights.attributes, CREATE_NEW,

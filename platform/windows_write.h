@@ -16,3 +16,6 @@
 // Writes all `n` bytes in blocks, with CR LF line ends when `text` asks
 // for them.  Returns false when the handle refuses them.
 bool write_content(HANDLE h, const char* bytes, size_t n, bool text);
+
+// A file name in the ANSI code page as the wide name the file calls take.
+bool widen(const char* name, wchar_t* out, int cap);
