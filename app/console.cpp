@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "../platform/gbk_chars.h"
+#include "../platform/text/gbk_chars.h"
 #include "texts.h"
 
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/columns.h"
+#include "platform/text/columns.h"
 
 namespace {
 

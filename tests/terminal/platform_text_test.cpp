@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app/console.h"
-#include "platform/console_text.h"
-#include "platform/line_editing.h"
-#include "platform/posix_write.h"
-#include "platform/terminal_charset.h"
-#include "platform/terminal_reports.h"
-#include "platform/typed_input.h"
+#include "platform/text/console_text.h"
+#include "platform/text/line_editing.h"
+#include "platform/posix/write_fully.h"
+#include "platform/text/terminal_charset.h"
+#include "platform/text/terminal_reports.h"
+#include "platform/text/half_characters.h"
+#include "platform/posix/iconv_text.h"
 
 namespace {
 

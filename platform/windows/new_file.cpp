@@ -1,5 +1,5 @@
-#include "platform.h"
-#include "windows_write.h"
+#include "../platform.h"
+#include "win32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform.h"
-#include "console_text.h"
-#include "gbk_chars.h"
-#include "windows_write.h"
+#include "../platform.h"
+#include "../text/console_text.h"
+#include "../text/gbk_chars.h"
+#include "win32.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,5 +1,5 @@
-#include "posix_signals.h"
-#include "platform.h"
+#include "signals.h"
+#include "../platform.h"
 
 #include <poll.h>
 #include <sys/select.h>

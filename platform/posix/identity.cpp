@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "posix_files.h"
+#include "replace_file.h"
 
 namespace {
 

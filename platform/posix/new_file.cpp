@@ -1,6 +1,6 @@
-#include "platform.h"
-#include "posix_files.h"
-#include "posix_write.h"
+#include "../platform.h"
+#include "replace_file.h"
+#include "write_fully.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "locale_text.h"
-#include "posix_gbk_text.h"
-#include "posix_write.h"
-#include "terminal_charset.h"
+#include "../locale_text.h"
+#include "iconv_text.h"
+#include "write_fully.h"
+#include "../text/terminal_charset.h"
 
 #include <iconv.h>
 

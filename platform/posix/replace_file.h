@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "platform.h"
+#include "../platform.h"
 
 // The file a save really replaces: `name`, or what its links lead to.
 struct target {

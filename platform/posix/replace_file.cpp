@@ -1,5 +1,5 @@
-#include "posix_files.h"
-#include "posix_write.h"
+#include "replace_file.h"
+#include "write_fully.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,14 @@
-#include "platform.h"
-#include "columns.h"
-#include "posix_signals.h"
-#include "gbk_chars.h"
-#include "posix_gbk_text.h"
-#include "line_editing.h"
-#include "posix_write.h"
-#include "terminal_charset.h"
-#include "terminal_reports.h"
-#include "typed_input.h"
+#include "../platform.h"
+#include "../text/columns.h"
+#include "signals.h"
+#include "../text/gbk_chars.h"
+#include "iconv_text.h"
+#include "../text/line_editing.h"
+#include "write_fully.h"
+#include "../text/terminal_charset.h"
+#include "../text/terminal_reports.h"
+#include "../text/half_characters.h"
+#include "../text/utf8.h"
 
 #include <iconv.h>
 #include <poll.h>
@@ -83,15 +84,6 @@ bool stdout_failed = false;
 
 void write_all(int fd, const char* p, size_t n) {
     if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) stdout_failed = true;
-}
-
-// The code point of the UTF-8 character at the start of `p`.
-char32_t decode_utf8(const unsigned char* p, size_t n) {
-    size_t len = utf8_length(p[0]);
-    if (len == 1 || len > n) return p[0];
-    char32_t cp = p[0] & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3F);
-    return cp;
 }
 
 // The fillers are a space or a box-drawing line (U+2500 to U+2501).

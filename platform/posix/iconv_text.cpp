@@ -1,9 +1,11 @@
-#include "posix_gbk_text.h"
-#include "gbk_chars.h"
-#include "posix_write.h"
+#include "iconv_text.h"
+#include "../text/gbk_chars.h"
+#include "../text/utf8.h"
+#include "write_fully.h"
 
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -59,4 +61,39 @@ void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n
         out.put(converted, made);
         if (after && len == 2) after(out, converted, made);
     }
+}
+
+namespace {
+
+// The bytes of a typed character that cannot be converted: its lead byte
+// and the continuation bytes that follow, up to the length the lead byte
+// announces.  Any other byte (Enter typed right after a broken character)
+// starts the next character and is kept.
+size_t bad_character_length(const char* p, size_t left) {
+    size_t want = utf8_length(static_cast<unsigned char>(*p));
+    size_t n = 1;
+    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap) {
+    char* in = raw;
+    size_t in_left = raw_len;
+    char* o = buf;
+    size_t out_left = cap;
+    while (in_left > 0 && out_left > 0) {
+        size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+        if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
+        if (out_left == 0) break;  // the '?' goes with the next read
+        size_t skip = bad_character_length(in, in_left);
+        *o++ = '?';
+        --out_left;
+        in += skip;
+        in_left -= skip;
+    }
+    std::memmove(raw, in, in_left);
+    raw_len = in_left;
+    return static_cast<size_t>(o - buf);
 }

@@ -1,5 +1,5 @@
-#include "locale_text.h"
-#include "windows_write.h"
+#include "../locale_text.h"
+#include "win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "posix_files.h"
+#include "replace_file.h"
 
 namespace {
 

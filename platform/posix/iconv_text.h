@@ -32,3 +32,11 @@ using after_character = void (*)(converted_output& out, const char* converted, s
 // are no GBK character show as one '?'.  `after` may be null.
 void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n,
                   after_character after);
+
+// Converts the typed bytes in `raw` (`raw_len` of them) with `cd` into at
+// most `cap` bytes at `buf` (room for one GBK character at least) and
+// returns how many it wrote.  What is not converted yet, an incomplete
+// last character or what did not fit, moves to the start of `raw`.  A
+// character that cannot be converted becomes one '?': a byte that starts
+// no character, or a lead byte with the continuation bytes that follow it.
+size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap);

@@ -1,7 +1,7 @@
 #include "line_editing.h"
 
 #include "columns.h"
-#include "typed_input.h"
+#include "utf8.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ size_t last_character_start(const line_editor& ed) {
 int columns_of(const char* p, size_t n) {
     unsigned char c = static_cast<unsigned char>(p[0]);
     if (n == 1) return is_control(c) ? 2 : 1;
-    char32_t cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
-    return second_column_filler(cp) == 0 ? 2 : 1;
+    return second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(p), n)) == 0 ? 2 : 1;
 }
 
 void erase_character(line_editor& ed, echo_function echo) {
