@@ -1,26 +1,12 @@
 #include "console.h"
 
 #include "../platform/text/gbk_chars.h"
+#include "decimal.h"
 #include "texts.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-console_io io;
-
-// Input is kept in a window of the stream: bytes before `in_pos` are
-// consumed, bytes up to `in_len` are read ahead.  A real needs a few bytes
-// of look-ahead ("1e+" is not an exponent until a digit follows).
-char in_buf[4096];
-size_t in_pos, in_len;
-bool in_ended;
-
-char out_buf[8192];
-size_t out_len;
 
 // For a person at a terminal: how many rows the screen has filled since it
 // was last cleared (the program's line breaks and the echo of each typed
@@ -32,7 +18,22 @@ struct screen_view {
     bool hint_due;
 };
 
-screen_view screen;
+// The whole of the dialogue's console.  Input is kept in a window of the
+// stream: bytes before `in_pos` are consumed, bytes up to `in_len` are read
+// ahead.  A real needs a few bytes of look-ahead ("1e+" is not an exponent
+// until a digit follows).
+struct console_state {
+    console_io io;
+    char in_buf[4096];
+    size_t in_pos, in_len;
+    bool in_ended;
+    bool token_missing;  // a read found the input ended before its token
+    char out_buf[8192];
+    size_t out_len;
+    screen_view screen;
+};
+
+console_state con;
 
 long line_breaks(const char* bytes, size_t n) {
     long count = 0;
@@ -44,24 +45,24 @@ long line_breaks(const char* bytes, size_t n) {
 // its end stays for the trail byte that the next print brings.
 void flush_whole_characters() {
     size_t end = 0;
-    for (size_t len; end < out_len; end += len) {
-        len = gbk_char_length(out_buf + end, out_len - end);
+    for (size_t len; end < con.out_len; end += len) {
+        len = gbk_char_length(con.out_buf + end, con.out_len - end);
         if (len == 0) break;
     }
-    if (end > 0) io.write(io.ctx, out_buf, end);
-    std::memmove(out_buf, out_buf + end, out_len - end);
-    out_len -= end;
+    if (end > 0) con.io.write(con.io.ctx, con.out_buf, end);
+    std::memmove(con.out_buf, con.out_buf + end, con.out_len - end);
+    con.out_len -= end;
 }
 
 void write_out(const char* bytes, size_t n) {
-    screen.rows_used += line_breaks(bytes, n);
-    if (n > 0) screen.at_line_start = bytes[n - 1] == '\n';
+    con.screen.rows_used += line_breaks(bytes, n);
+    if (n > 0) con.screen.at_line_start = bytes[n - 1] == '\n';
     while (n > 0) {
-        if (out_len == sizeof out_buf) flush_whole_characters();
-        size_t room = sizeof out_buf - out_len;
+        if (con.out_len == sizeof con.out_buf) flush_whole_characters();
+        size_t room = sizeof con.out_buf - con.out_len;
         size_t take = n < room ? n : room;
-        std::memcpy(out_buf + out_len, bytes, take);
-        out_len += take;
+        std::memcpy(con.out_buf + con.out_len, bytes, take);
+        con.out_len += take;
         bytes += take;
         n -= take;
     }
@@ -70,27 +71,27 @@ void write_out(const char* bytes, size_t n) {
 // Makes at least `k` + 1 unconsumed bytes available if the input has them;
 // returns the byte at `in_pos` + `k`, or -1 when the input ends before it.
 int peek_at(size_t k) {
-    while (in_len - in_pos <= k) {
-        if (in_ended) return -1;
-        if (in_pos > 0) {
-            std::memmove(in_buf, in_buf + in_pos, in_len - in_pos);
-            in_len -= in_pos;
-            in_pos = 0;
+    while (con.in_len - con.in_pos <= k) {
+        if (con.in_ended) return -1;
+        if (con.in_pos > 0) {
+            std::memmove(con.in_buf, con.in_buf + con.in_pos, con.in_len - con.in_pos);
+            con.in_len -= con.in_pos;
+            con.in_pos = 0;
         }
         console_flush();  // the user must see the prompt before typing
-        size_t got = io.read(io.ctx, in_buf + in_len, sizeof in_buf - in_len);
-        if (got == 0) in_ended = true;
-        if (io.rows && got > 0) {
-            screen.rows_used += line_breaks(in_buf + in_len, got);
-            screen.at_line_start = in_buf[in_len + got - 1] == '\n';
+        size_t got = con.io.read(con.io.ctx, con.in_buf + con.in_len, sizeof con.in_buf - con.in_len);
+        if (got == 0) con.in_ended = true;
+        if (con.io.rows && got > 0) {
+            con.screen.rows_used += line_breaks(con.in_buf + con.in_len, got);
+            con.screen.at_line_start = con.in_buf[con.in_len + got - 1] == '\n';
         }
-        in_len += got;
+        con.in_len += got;
     }
-    return static_cast<unsigned char>(in_buf[in_pos + k]);
+    return static_cast<unsigned char>(con.in_buf[con.in_pos + k]);
 }
 
 int peek() { return peek_at(0); }
-void consume() { ++in_pos; }
+void consume() { ++con.in_pos; }
 
 bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -101,25 +102,29 @@ bool is_sign(int c) { return c == '+' || c == '-'; }
 // At a terminal, a number read that dropped what was typed says so once
 // the line is used up, before it waits for the next one.
 void hint_if_due() {
-    if (!screen.hint_due || in_pos < in_len || in_ended) return;
-    screen.hint_due = false;
-    if (!screen.at_line_start) write_out("\n", 1);
+    if (!con.screen.hint_due || con.in_pos < con.in_len || con.in_ended) return;
+    con.screen.hint_due = false;
+    if (!con.screen.at_line_start) write_out("\n", 1);
     write_out(text::number_hint, std::strlen(text::number_hint));
 }
 
-// Skips white space; at the end of input the dialogue cannot go on.
-void skip_space() {
+// Skips white space; false at the end of input, where the dialogue
+// cannot go on.
+bool skip_space() {
     for (;;) {
         hint_if_due();
         int c = peek();
-        if (c < 0) throw input_ended{};
-        if (!is_space(c)) return;
+        if (c < 0) {
+            con.token_missing = true;
+            return false;
+        }
+        if (!is_space(c)) return true;
         consume();
     }
 }
 
 // A number read dropped what was typed; at a terminal it will say so.
-void note_dropped() { screen.hint_due = io.rows != nullptr; }
+void note_dropped() { con.screen.hint_due = con.io.rows != nullptr; }
 
 // A number read drops what it cannot take.
 void drop_word() {
@@ -146,31 +151,6 @@ bool integer_token(bool& negative, int64_t& magnitude) {
 bool starts_integer() {
     int c = peek();
     return is_digit(c) || (is_sign(c) && is_digit(peek_at(1)));
-}
-
-// The significant digits of a real token, kept to a bound that is far more
-// than any binary32 rounding decision needs; a nonzero digit beyond the
-// bound is kept as a final 1 so that the rounding still sees it.
-struct decimal {
-    char digits[400];
-    size_t count;
-    bool sticky;
-    int64_t exponent;  // value = 0.digits x 10^exponent
-    bool negative;
-};
-
-void add_digit(decimal& d, int c, bool before_point) {
-    if (d.count == 0 && c == '0') {
-        if (!before_point) d.exponent -= 1;
-        return;
-    }
-    // Counted without a bound: int64_t outlasts any number of typed digits.
-    if (before_point) d.exponent += 1;
-    if (d.count < sizeof d.digits - 1) {
-        d.digits[d.count++] = static_cast<char>(c);
-    } else if (c != '0') {
-        d.sticky = true;
-    }
 }
 
 void scan_digits(decimal& d, bool before_point) {
@@ -220,45 +200,27 @@ void scan_real(decimal& d) {
     scan_exponent(d);
 }
 
-// The nearest binary32 of the decimal; false when it rounds to infinity.
-bool nearest_float(const decimal& d, float& out) {
-    float value = 0;
-    if (d.count > 0 && d.exponent > 40) return false;
-    if (d.count > 0 && d.exponent >= -46) {
-        char text[sizeof d.digits + 32];
-        size_t n = 0;
-        text[n++] = '0';
-        text[n++] = '.';
-        std::memcpy(text + n, d.digits, d.count);
-        n += d.count;
-        if (d.sticky) text[n++] = '1';
-        text[n++] = 'e';
-        *std::to_chars(text + n, text + sizeof text - 1, d.exponent).ptr = '\0';
-        value = std::strtof(text, nullptr);
-        if (std::isinf(value)) return false;
-    }
-    out = d.negative ? -value : value;
-    return true;
-}
-
 }  // namespace
 
 void console_attach(const console_io& attached) {
-    io = attached;
-    in_pos = in_len = 0;
-    in_ended = false;
-    out_len = 0;
-    screen = screen_view{0, true, false};
+    con.io = attached;
+    con.in_pos = con.in_len = 0;
+    con.in_ended = false;
+    con.token_missing = false;
+    con.out_len = 0;
+    con.screen = screen_view{0, true, false};
 }
+
+bool input_ended() { return con.token_missing; }
 
 void console_flush() {
-    if (out_len > 0) io.write(io.ctx, out_buf, out_len);
-    out_len = 0;
+    if (con.out_len > 0) con.io.write(con.io.ctx, con.out_buf, con.out_len);
+    con.out_len = 0;
 }
 
-void read_int(int32_t& value) {
+bool read_int(int32_t& value) {
     for (;;) {
-        skip_space();
+        if (!skip_space()) return false;
         if (!starts_integer()) {
             drop_word();
             continue;
@@ -270,36 +232,34 @@ void read_int(int32_t& value) {
             continue;
         }
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-        screen.hint_due = false;
-        return;
+        con.screen.hint_due = false;
+        return true;
     }
 }
 
-void read_three_ints(int32_t& first, int32_t& second, int32_t& third) {
-    read_int(first);
-    read_int(second);
-    read_int(third);
+bool read_three_ints(int32_t& first, int32_t& second, int32_t& third) {
+    return read_int(first) && read_int(second) && read_int(third);
 }
 
-void read_real(float& value) {
-    static decimal d;
+bool read_real(float& value) {
+    decimal d;
     for (;;) {
-        skip_space();
+        if (!skip_space()) return false;
         if (!starts_real()) {
             drop_word();
             continue;
         }
         scan_real(d);
         if (nearest_float(d, value)) {
-            screen.hint_due = false;
-            return;
+            con.screen.hint_due = false;
+            return true;
         }
         note_dropped();
     }
 }
 
-void read_word(char* field, size_t width) {
-    skip_space();
+bool read_word(char* field, size_t width) {
+    if (!skip_space()) return false;
     size_t n = 0;
     bool full = false;
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
@@ -321,46 +281,61 @@ void read_word(char* field, size_t width) {
         }
     }
     field[n] = '\0';
+    return true;
 }
 
 void clear_screen() {
     console_flush();
-    if (io.clear) io.clear(io.ctx);
-    screen.rows_used = 0;
+    if (con.io.clear) {
+        con.io.clear(con.io.ctx);
+        con.screen.at_line_start = true;
+    }
+    con.screen.rows_used = 0;
 }
 
 void set_console_colors() {
     console_flush();
-    if (io.colors) io.colors(io.ctx);
-    screen.rows_used = 0;
+    if (con.io.colors) {
+        con.io.colors(con.io.ctx);
+        con.screen.at_line_start = true;
+    }
+    con.screen.rows_used = 0;
 }
 
-void make_room(long rows, const char* pause) {
-    if (!io.rows) return;
+bool make_room(long rows, const char* pause) {
+    if (!con.io.rows) return true;
     // The rest of the line the last answer was on was seen with it.
-    while (in_pos < in_len && is_space(static_cast<unsigned char>(in_buf[in_pos]))) {
+    while (con.in_pos < con.in_len && is_space(static_cast<unsigned char>(con.in_buf[con.in_pos]))) {
         consume();
-        if (in_buf[in_pos - 1] == '\n') break;
+        if (con.in_buf[con.in_pos - 1] == '\n') break;
     }
-    long window = io.rows(io.ctx);
-    if (screen.rows_used == 0 || window <= 0 || screen.rows_used + rows <= window) return;
-    if (in_pos < in_len || (io.keys_waiting && io.keys_waiting(io.ctx))) return;
+    long window = con.io.rows(con.io.ctx);
+    if (con.screen.rows_used == 0 || window <= 0 || con.screen.rows_used + rows <= window) return true;
+    if (con.in_pos < con.in_len || (con.io.keys_waiting && con.io.keys_waiting(con.io.ctx))) return true;
     write_out(pause, std::strlen(pause));
     // One line: Enter alone is taken; a line that holds an answer is kept
     // for the read that follows.
     for (;;) {
         int c = peek();
-        if (c < 0) throw input_ended{};
+        if (c < 0) {
+            con.token_missing = true;
+            return false;
+        }
         if (!is_space(c)) break;
         consume();
         if (c == '\n') break;
     }
     clear_screen();
+    return true;
 }
 
+// At a terminal an error starts on a line of its own, not after a prompt.
 void say_error(const char* text) {
+    if (con.io.out_terminal && !con.screen.at_line_start) write_out("\n", 1);
     console_flush();
-    if (io.error) io.error(io.ctx, text, std::strlen(text));
+    size_t n = std::strlen(text);
+    if (con.io.error) con.io.error(con.io.ctx, text, n);
+    if (con.io.out_terminal && n > 0) con.screen.at_line_start = text[n - 1] == '\n';
 }
 
 void say_bytes(const char* bytes, size_t n) { write_out(bytes, n); }

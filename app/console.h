@@ -6,10 +6,6 @@
 #include "../platform/console_io.h"
 #include "format.h"
 
-// Thrown by a read when the input ends before its token is complete.  The
-// dialogue cannot go on, so it unwinds to whoever runs the menu loop.
-struct input_ended {};
-
 // Makes `io` the console of every read and print that follows, with empty
 // buffers.
 void console_attach(const console_io& io);
@@ -17,10 +13,17 @@ void console_attach(const console_io& io);
 // Hands everything printed so far to the console.
 void console_flush();
 
-void read_int(int32_t& value);
-void read_real(float& value);
-void read_word(char* field, size_t width);
-void read_three_ints(int32_t& first, int32_t& second, int32_t& third);
+// Each read returns false when the input ends before its token: the
+// dialogue cannot go on, and its caller returns at once, up to the menu
+// loop.  The variable then holds what the read had made of it so far.
+[[nodiscard]] bool read_int(int32_t& value);
+[[nodiscard]] bool read_real(float& value);
+[[nodiscard]] bool read_word(char* field, size_t width);
+[[nodiscard]] bool read_three_ints(int32_t& first, int32_t& second, int32_t& third);
+
+// True once a read (or the pause) found the input ended: the dialogue is
+// over.
+bool input_ended();
 
 void clear_screen();
 void set_console_colors();
@@ -28,10 +31,11 @@ void set_console_colors();
 // For a person at a terminal: when `rows` more rows would push what the
 // screen shows since it was cleared out of the window, and no keys are
 // typed ahead, shows `pause`, waits for a line and clears the screen.
-// Does nothing anywhere else.
-void make_room(long rows, const char* pause);
+// Does nothing anywhere else.  False when the input ended at the pause.
+[[nodiscard]] bool make_room(long rows, const char* pause);
 
-// Writes a text of the program to standard error.
+// Writes a text of the program to standard error; at a terminal, on a
+// line of its own.
 void say_error(const char* text);
 
 // Prints formatted bytes (see `format_values`).

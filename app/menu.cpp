@@ -48,20 +48,22 @@ long menu_rows() {
     return rows;
 }
 
-int dialogue() {
+// True when the user ended the program, false when the input ended first.
+bool dialogue() {
     set_console_colors();
     for (;;) {
-        make_room(menu_rows(), text::pause_prompt);
+        if (!make_room(menu_rows(), text::pause_prompt)) return false;
         for (const char* line : menu_lines) say(line);
         say(text::choice_prompt);
-        read_int(menu_choice);
+        if (!read_int(menu_choice)) return false;
         if (menu_choice >= 1 && menu_choice <= 11) {
             clear_screen();
             say(text::choice_echo, menu_choice);
             say(text::line_break);
             operations[menu_choice]();
+            if (input_ended()) return false;
         } else if (menu_choice == 0) {
-            if (exit_allowed()) return 0;
+            if (exit_allowed()) return true;
         } else {
             clear_screen();
             say(text::choice_out_of_range, menu_choice);
@@ -74,15 +76,11 @@ int dialogue() {
 
 int run_menu() {
     int status = 0;
-    try {
-        status = dialogue();
-    } catch (const input_ended&) {
-        // Nothing more goes to standard output; only a warning about
-        // records that would be lost.
-        if (engineer_count > 0 && saved_flag == 0) {
-            say_error(text::input_ended_unsaved);
-            status = 1;
-        }
+    // Ended by the input, nothing more goes to standard output; only a
+    // warning about records that would be lost.
+    if (!dialogue() && engineer_count > 0 && saved_flag == 0) {
+        say_error(text::input_ended_unsaved);
+        status = 1;
     }
     console_flush();
     return status;

@@ -117,11 +117,8 @@ std::string found_or(const std::vector<engineer>& roster, Pred matches, const st
 void run_operation(void (*operation)(), const std::string& typed, const std::string& expected) {
     buffer_console c;
     attach_buffer_console(c, typed, true);
-    try {
-        operation();
-    } catch (const input_ended&) {
-        fuzz_fail("operation asked for more input than its dialogue", __FILE__, __LINE__);
-    }
+    operation();
+    if (input_ended()) fuzz_fail("operation asked for more input than its dialogue", __FILE__, __LINE__);
     console_flush();
     if (c.out != expected) {
         std::fprintf(stderr, "\nprinted  %zu bytes: %s\nexpected %zu bytes: %s\n", c.out.size(),

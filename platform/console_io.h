@@ -16,6 +16,9 @@ struct console_io {
     void (*clear)(void* ctx);   // may be null: nothing to clear
     void (*colors)(void* ctx);  // may be null: no colours to set
     void* ctx;
+    // Standard output is a terminal or console: an error shown there starts
+    // on a line of its own.
+    bool out_terminal = false;
     // Set only where a person types at a terminal (standard input and output
     // both the terminal or console); null otherwise, and nothing that only
     // helps a person happens.

@@ -11,6 +11,7 @@ void delete_engineer() {
         return;
     }
     int32_t number = read_position(text::delete_prompt);
+    if (number == 0) return;
     // Later records move down whole; the freed last slot is left as it is.
     for (int32_t p = number + 1; p <= engineer_count; ++p) {
         std::memcpy(&engineers[p - 2], &engineers[p - 1], sizeof(engineer));

@@ -5,53 +5,58 @@
 
 namespace {
 
-void read_birth_date(engineer& e) {
+bool read_birth_date(engineer& e) {
     say(text::birth_prompt);
-    read_three_ints(e.birth_year, e.birth_month, e.birth_day);
+    if (!read_three_ints(e.birth_year, e.birth_month, e.birth_day)) return false;
     // A rejected year discards the month and day typed with it; a rejected
     // month keeps the day, which is then judged against the new month.
     while (e.birth_year < 1901 || e.birth_year > 2006) {
         e.birth_month = 0;
         e.birth_day = 0;
         say(text::bad_year);
-        read_int(e.birth_year);
+        if (!read_int(e.birth_year)) return false;
     }
     while (e.birth_month < 1 || e.birth_month > 12) {
         say(text::bad_month);
-        read_int(e.birth_month);
+        if (!read_int(e.birth_month)) return false;
     }
     while (!is_valid_date(e.birth_year, e.birth_month, e.birth_day)) {
         say(text::bad_day);
-        read_int(e.birth_day);
+        if (!read_int(e.birth_day)) return false;
     }
     say(text::line_break);
+    return true;
 }
 
 template <size_t N>
-void ask_word(const char* prompt, char (&field)[N]) {
+bool ask_word(const char* prompt, char (&field)[N]) {
     say(prompt);
-    read_word(field, N);
+    if (!read_word(field, N)) return false;
     say(text::line_break);
+    return true;
 }
 
-void ask_int(const char* prompt, int32_t& value) {
+bool ask_int(const char* prompt, int32_t& value) {
     say(prompt);
-    read_int(value);
+    if (!read_int(value)) return false;
     say(text::line_break);
+    return true;
+}
+
+bool ask_real(const char* prompt, float& value) {
+    say(prompt);
+    if (!read_real(value)) return false;
+    say(text::line_break);
+    return true;
 }
 
 // The fields that adding and modifying both ask, straight into the slot.
-void field_dialogue(engineer& e) {
-    ask_word(text::name_prompt, e.name);
-    ask_word(text::native_place_prompt, e.native_place);
-    ask_word(text::address_prompt, e.address);
-    ask_word(text::phone_prompt, e.phone);
-    read_birth_date(e);
-    say(text::basic_wage_prompt);
-    read_real(e.basic_wage);
-    say(text::line_break);
-    ask_int(text::work_days_prompt, e.work_days);
-    ask_int(text::work_years_prompt, e.work_years);
+// False when the input ended before the last answer.
+bool field_dialogue(engineer& e) {
+    return ask_word(text::name_prompt, e.name) && ask_word(text::native_place_prompt, e.native_place) &&
+           ask_word(text::address_prompt, e.address) && ask_word(text::phone_prompt, e.phone) &&
+           read_birth_date(e) && ask_real(text::basic_wage_prompt, e.basic_wage) &&
+           ask_int(text::work_days_prompt, e.work_days) && ask_int(text::work_years_prompt, e.work_years);
 }
 
 bool is_leap_year(int32_t year) {
@@ -81,16 +86,16 @@ void input_engineer() {
     }
     engineer& e = engineers[engineer_count];
     say(text::input_heading, engineer_count + 1);
-    read_int(e.id);
+    if (!read_int(e.id)) return;
     if (e.id >= 1 && e.id <= 1999) {
         say(text::line_break);
     } else {
         do {
             say(text::bad_id);
-            read_int(e.id);
+            if (!read_int(e.id)) return;
         } while (e.id < 1 || e.id > 1999);
     }
-    field_dialogue(e);
+    if (!field_dialogue(e)) return;
     engineer_count += 1;
     saved_flag = 0;
 }
@@ -101,11 +106,12 @@ void modify_engineer() {
         return;
     }
     int32_t number = read_position(text::modify_prompt);
+    if (number == 0) return;
     // The answers go to a copy that takes the record's place once complete:
     // whatever ends the program between two answers finds the record whole.
     engineer e = engineers[number - 1];
     say(text::modify_heading, e.id);
-    field_dialogue(e);
+    if (!field_dialogue(e)) return;
     engineers[number - 1] = e;
     saved_flag = 0;
 }

@@ -21,7 +21,8 @@ void show_engineer(int32_t index);
 void swap_engineers(int32_t first, int32_t second);
 
 // Prints `prompt` with the number of records, then reads record positions
-// until one names a record (1 to engineer_count), and returns it.
+// until one names a record (1 to engineer_count), and returns it; 0 when
+// the input ended first.
 int32_t read_position(const char* prompt);
 
 // Zeroes the two figures last typed for a salary.

@@ -33,7 +33,7 @@ namespace {
 void query_by_id() {
     int32_t x = 0;
     say(text::query_id_prompt);
-    read_int(x);
+    if (!read_int(x)) return;
     for (int32_t k = 0; k < engineer_count; ++k) {
         if (engineers[k].id == x) {
             show_engineer(k);
@@ -47,7 +47,7 @@ void query_by_id() {
 void query_by_name() {
     char query_name[20];
     say(text::query_name_prompt);
-    read_word(query_name, sizeof query_name);
+    if (!read_word(query_name, sizeof query_name)) return;
     for (int32_t k = 0; k < engineer_count; ++k) {
         const char* name = engineers[k].name;
         if (compare_texts(name, field_length(engineers[k].name), query_name,
@@ -63,10 +63,10 @@ void query_by_name() {
 void query_engineer() {
     int32_t select = 0;
     say(text::query_method);
-    read_int(select);
+    if (!read_int(select)) return;
     while (select != 1 && select != 2) {
         say(text::query_method_again);
-        read_int(select);
+        if (!read_int(select)) return;
     }
     if (select == 1) {
         query_by_id();

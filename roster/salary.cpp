@@ -40,11 +40,12 @@ void compute_salary() {
         return;
     }
     int32_t number = read_position(text::modify_prompt);
+    if (number == 0) return;
     engineer& e = engineers[number - 1];
     say(text::salary_benefit_prompt);
-    read_real(monthly_benefit);
+    if (!read_real(monthly_benefit)) return;
     say(text::salary_insurance_prompt);
-    read_real(monthly_insurance);
+    if (!read_real(monthly_insurance)) return;
     say(text::line_break);
     e.salary = salary_of(e);
     say(text::salary_result, e.id, e.salary);

@@ -35,10 +35,10 @@ void sort_engineers() {
     bool exchanged = true;
     int32_t select = 0;
     say(text::sort_method);
-    read_int(select);
+    if (!read_int(select)) return;
     while (select < 1 || select > 3) {
         say(text::sort_method_again);
-        read_int(select);
+        if (!read_int(select)) return;
     }
     // Each pass carries the first record of what is left down to the slot
     // numbered by the pass; a pass without an exchange ends the sort.

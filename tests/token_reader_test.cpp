@@ -22,32 +22,35 @@ std::string trace(const std::string& input, const std::string& ops, size_t chunk
     buffer_console console;
     console.attach(input, chunk);
     std::string result;
-    try {
-        for (char op : ops) {
-            if (!result.empty()) result += ' ';
-            char buf[64];
-            if (op == 'i') {
-                int32_t v = 12345;
-                read_int(v);
-                result += std::to_string(v);
-            } else if (op == 'r') {
-                float v = 12345;
-                read_real(v);
-                std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-                result += buf;
-            } else if (op == 't') {
-                int32_t a = 0, b = 0, c = 0;
-                read_three_ints(a, b, c);
-                result += std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
-            } else {
-                char field[20];
-                size_t width = op == 's' ? 5 : 20;
-                read_word(field, width);
-                result += "[" + std::string(field) + "]";
-            }
+    for (char op : ops) {
+        if (!result.empty()) result += ' ';
+        char buf[64];
+        std::string stored;
+        bool read = false;
+        if (op == 'i') {
+            int32_t v = 12345;
+            read = read_int(v);
+            stored = std::to_string(v);
+        } else if (op == 'r') {
+            float v = 12345;
+            read = read_real(v);
+            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+            stored = buf;
+        } else if (op == 't') {
+            int32_t a = 0, b = 0, c = 0;
+            read = read_three_ints(a, b, c);
+            stored = std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
+        } else {
+            char field[20];
+            size_t width = op == 's' ? 5 : 20;
+            read = read_word(field, width);
+            stored = "[" + std::string(read ? field : "") + "]";
         }
-    } catch (const input_ended&) {
-        result += "EOF";
+        if (!read) {
+            result += "EOF";
+            break;
+        }
+        result += stored;
     }
     return result;
 }
@@ -234,8 +237,8 @@ TEST(TokenReaderBytes, ExactlySixBytesAreWhiteSpace) {
                 char first[20], second[20];
                 std::memset(first, 'Q', sizeof first);
                 std::memset(second, 'Q', sizeof second);
-                read_word(first, sizeof first);
-                read_word(second, sizeof second);
+                EXPECT_TRUE(read_word(first, sizeof first));
+                EXPECT_TRUE(read_word(second, sizeof second));
                 std::string one(first, 4), two(second, 2);
                 if (range.white) {
                     EXPECT_EQ(one, "a\0QQ"s) << "byte " << b;
@@ -256,7 +259,7 @@ TEST(TokenReaderField, BytesAfterTheNulKeepWhatTheFieldHeld) {
     console.attach("ab");
     char field[20];
     std::memset(field, 'Z', sizeof field);
-    read_word(field, sizeof field);
+    EXPECT_TRUE(read_word(field, sizeof field));
     EXPECT_EQ(std::string(field, 3), std::string("ab\0", 3));
     EXPECT_EQ(std::string(field + 3, 17), std::string(17, 'Z'));
 }
@@ -266,11 +269,11 @@ TEST(TokenReaderField, ALongWordNeverWritesPastItsField) {
     console.attach(std::string(5000, '\xD5') + " 7");
     char guarded[30];
     std::memset(guarded, 'G', sizeof guarded);
-    read_word(guarded, 20);
+    EXPECT_TRUE(read_word(guarded, 20));
     EXPECT_EQ(std::strlen(guarded), 18u);  // nine whole characters
     EXPECT_EQ(std::string(guarded + 20, 10), std::string(10, 'G'));
     int32_t next = 0;
-    read_int(next);
+    EXPECT_TRUE(read_int(next));
     EXPECT_EQ(next, 7);
 }
 
@@ -279,7 +282,7 @@ TEST(TokenReaderOutput, EverythingPrintedIsFlushedBeforeAReadWaits) {
     console.attach("5");
     say("prompt:");
     int32_t v = 0;
-    read_int(v);
+    EXPECT_TRUE(read_int(v));
     EXPECT_EQ(console.out_at_read, "prompt:");
 }
 
@@ -310,3 +313,32 @@ TEST(TokenReaderOutput, ExponentsBeyondAMillionDigitsStayExact) {
 }
 
 }  // namespace
+
+// At a terminal (a console on Windows as a terminal on POSIX) an error
+// never follows a prompt on its line; through a pipe not a byte is added.
+TEST(TokenReaderOutput, AnErrorAtATerminalStartsOnALineOfItsOwn) {
+    struct error_case {
+        bool terminal;
+        const char* printed;
+        const char* expected_out;
+    };
+    const error_case cases[] = {
+        {true, "prompt:", "prompt:\n"},
+        {true, "line\n", "line\n"},
+        {false, "prompt:", "prompt:"},
+    };
+    for (const error_case& c : cases) {
+        buffer_console console;
+        if (c.terminal) {
+            console.attach_as_terminal("");
+        } else {
+            console.attach("");
+        }
+        say(c.printed);
+        say_error("error\n");
+        say(c.printed);
+        console_flush();
+        EXPECT_EQ(console.out, std::string(c.expected_out) + c.printed) << c.printed;
+        EXPECT_EQ(console.err, "error\n");
+    }
+}

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 
+// What iconv_open returns for a conversion it does not know.
+inline const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
+
 // The codeset the user's locale names ("UTF-8" where none is set); the
 // program itself goes on in the C locale.
 void locale_codeset(char* out, size_t cap);

@@ -1,5 +1,7 @@
 #include "signals.h"
+
 #include "../platform.h"
+#include "terminal_modes.h"
 
 #include <poll.h>
 #include <sys/select.h>

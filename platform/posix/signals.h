@@ -27,6 +27,3 @@ wait_result wait_for_input(int fd, int timeout_ms);
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
 
-// Provided by the terminal: puts back what the program changed in it
-// (modes, colours).  Safe to call more than once.
-void restore_terminal();

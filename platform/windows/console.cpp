@@ -301,6 +301,7 @@ console_io open_terminal() {
     io.read = term.in_console ? read_typed : read_raw;
     io.write = write_out;
     io.error = write_error;
+    io.out_terminal = term.out_console;
     if (term.out_console) {
         io.clear = clear_console;
         io.colors = color_console;

@@ -48,6 +48,14 @@ void buffer_console::attach(const std::string& in, size_t chunk_size) {
     console_attach(console_io{read_input, write_output, write_error, clear, colors, this});
 }
 
+void buffer_console::attach_as_terminal(const std::string& in) {
+    *this = buffer_console{};
+    input = in;
+    console_io io{read_input, write_output, write_error, clear, colors, this};
+    io.out_terminal = true;
+    console_attach(io);
+}
+
 void buffer_console::attach_irregular(const uint8_t* data, size_t n, uint32_t seed, bool keep_out) {
     attach(std::string(reinterpret_cast<const char*>(data), n));
     irregular = seed != 0 ? seed : 1;

@@ -33,6 +33,9 @@ struct buffer_console {
     // Makes this console, with `in` to be read, the dialogue's console.
     void attach(const std::string& in, size_t chunk_size = 0);
 
+    // The same, as the console of a terminal: standard output is one.
+    void attach_as_terminal(const std::string& in);
+
     // The same with the irregular pieces of the fuzzers.
     void attach_irregular(const uint8_t* data, size_t n, uint32_t seed, bool keep_out);
 };

@@ -1,0 +1,57 @@
+#include "terminal_io.h"
+
+#include "../text/columns.h"
+#include "../text/utf8.h"
+#include "signals.h"
+#include "write_fully.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+terminal_device device;
+
+namespace {
+
+// The fillers are a space or a box-drawing line (U+2500 to U+2501).
+void put_utf8(converted_output& out, char32_t cp) {
+    if (cp == 0) return;
+    if (cp < 0x80) {
+        char c = static_cast<char>(cp);
+        out.put(&c, 1);
+        return;
+    }
+    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+    out.put(bytes, sizeof bytes);
+}
+
+// On a UTF-8 terminal a character that shows in one column gets a second
+// one, as the GBK console gives it.
+void pad_column(converted_output& out, const char* converted, size_t len) {
+    char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
+    put_utf8(out, filler);
+}
+
+}  // namespace
+
+void write_all(int fd, const char* p, size_t n) {
+    if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) device.stdout_failed = true;
+}
+
+void write_converted(int fd, const char* bytes, size_t n) {
+    converted_output out(fd);
+    put_gbk_text(out, device.to_terminal, bytes, n, device.pad_columns ? pad_column : nullptr);
+    out.flush();
+    if (!out.ok && fd == STDOUT_FILENO) device.stdout_failed = true;
+}
+
+size_t read_stdin(char* buf, size_t cap) {
+    for (;;) {
+        if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
+        ssize_t r = ::read(STDIN_FILENO, buf, cap);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
+        return r > 0 ? static_cast<size_t>(r) : 0;
+    }
+}

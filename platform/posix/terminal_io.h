@@ -1,0 +1,37 @@
+#pragma once
+
+// The terminal device's reads and writes: standard input read once it has
+// something (the ending signals acted on while it waits), and the
+// program's GBK text written as it is or converted for the terminal.
+
+#include <cstddef>
+
+#include "iconv_text.h"
+
+struct terminal_device {
+    iconv_t to_terminal = no_iconv;    // GBK -> the terminal's charset
+    iconv_t from_terminal = no_iconv;  // the terminal's charset -> GBK
+    bool convert_out = false;          // standard output is that terminal
+    bool convert_err = false;          // standard error is that terminal
+    bool utf8 = false;                 // the terminal's charset is UTF-8
+    bool pad_columns = false;          // it shows box pieces in one column
+    bool in_tty = false;
+    bool out_tty = false;
+    // Typed in a double-byte charset, which the kernel's line editing
+    // erases a byte at a time.
+    bool double_byte_typing = false;
+    // A failed write to standard output is only remembered: the dialogue
+    // goes on, and the exit status tells it at the end.
+    bool stdout_failed = false;
+};
+
+extern terminal_device device;
+
+void write_all(int fd, const char* p, size_t n);
+
+// Writes GBK text in the terminal's charset.  A byte that is not GBK (a
+// loaded field may hold anything) shows as '?'.
+void write_converted(int fd, const char* bytes, size_t n);
+
+// What standard input has now, at most `cap` bytes; 0 at its end.
+size_t read_stdin(char* buf, size_t cap);
