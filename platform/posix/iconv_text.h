@@ -7,6 +7,10 @@
 
 #include <cstddef>
 
+// What iconv_open returns when it has no converter, and what stands for
+// "no conversion" where a converter is kept.
+const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
+
 // The codeset the user's locale names ("UTF-8" where none is set); the
 // program itself goes on in the C locale.
 void locale_codeset(char* out, size_t cap);

@@ -7,8 +7,6 @@
 
 namespace {
 
-const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
-
 int descriptor(text_stream to) { return to == text_stream::out ? STDOUT_FILENO : STDERR_FILENO; }
 
 // GBK to the charset the user's locale names; no_iconv where the program's

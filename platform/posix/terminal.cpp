@@ -27,8 +27,6 @@
 
 namespace {
 
-const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
-
 // The terminal's converters, and typed bytes held between two reads: a
 // character can arrive split over them.
 struct terminal_state {
