@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "dialogue.h"
+#include "file_mode.h"
 
 #ifndef ENGINEERS_DEFAULT_PROGRAM
 #define ENGINEERS_DEFAULT_PROGRAM "engineers"
@@ -134,11 +135,6 @@ std::vector<std::string> strays(const std::string& folder) {
         closedir(d);
     }
     return found;
-}
-
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 class FileInPlace : public ::testing::TestWithParam<operation> {};

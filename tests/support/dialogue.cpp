@@ -1,4 +1,5 @@
 #include "dialogue.h"
+#include "text_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,10 +221,7 @@ bool session::pump(int wait_ms) {
 bool session::wait_for(const std::string& bytes, int times) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms());
     for (;;) {
-        std::string seen = strip_cr(out);
-        int count = 0;
-        for (size_t at = seen.find(bytes); at != std::string::npos; at = seen.find(bytes, at + 1)) ++count;
-        if (count >= times) return true;
+        if (count_of(strip_cr(out), bytes) >= static_cast<size_t>(times)) return true;
         bool ended = !pump(50) && out_fd < 0 && err_fd < 0;
         if (ended || std::chrono::steady_clock::now() > deadline) {
             // What the failed assertion cannot show: why the wait ended.

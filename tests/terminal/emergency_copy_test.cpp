@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "file_mode.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace {
 
@@ -40,19 +42,10 @@ const std::string& saved_roster() {
     return bytes;
 }
 
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 std::string link_target(const std::string& path) {
     char buf[256];
     ssize_t n = readlink(path.c_str(), buf, sizeof buf);
     return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // What the program inherits from the test when it starts.

@@ -20,6 +20,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace fs = std::filesystem;
 
@@ -41,16 +42,6 @@ const std::string gbk_title_line =
     "\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3 \xA1\xEC\xA1\xEC        \xA9\xA7\n";
 const std::string gbk_name_prompt = "\xD0\xD5\xC3\xFB\xA3\xBA";  // 姓名：
 const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";           // 张三
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool exited_with(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
