@@ -113,7 +113,7 @@ bool add(program_session& session, const person& p) {
     return session.wait_for(choice_prompt);
 }
 
-class emergency_copy : public ::testing::Test {
+class EmergencyCopy : public ::testing::Test {
 protected:
     // Ctrl-\ dumps core where the limit allows; the core is no concern of
     // the folder's.
@@ -145,9 +145,9 @@ struct ending_case {
 
 void PrintTo(const ending_case& c, std::ostream* os) { *os << c.label; }
 
-class ended_at_menu : public emergency_copy, public ::testing::WithParamInterface<ending_case> {};
+class EndedAtMenu : public EmergencyCopy, public ::testing::WithParamInterface<ending_case> {};
 
-TEST_P(ended_at_menu, LeavesTheUnsavedRecordsInANewFile) {
+TEST_P(EndedAtMenu, LeavesTheUnsavedRecordsInANewFile) {
     const ending_case& c = GetParam();
     const std::string earlier = "an earlier copy";
     switch (c.setup) {
@@ -220,7 +220,7 @@ TEST_P(ended_at_menu, LeavesTheUnsavedRecordsInANewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Endings, ended_at_menu,
+    Endings, EndedAtMenu,
     ::testing::Values(
         ending_case{"Hangup", SIGHUP, nullptr, true, false, before::nothing, "engineer.txt.save"},
         ending_case{"HangupBehindAShell", SIGHUP, nullptr, true, true, before::nothing, "engineer.txt.save"},
@@ -247,9 +247,9 @@ struct midway_case {
 
 void PrintTo(const midway_case& c, std::ostream* os) { *os << c.label; }
 
-class ended_midway : public emergency_copy, public ::testing::WithParamInterface<midway_case> {};
+class EndedMidway : public EmergencyCopy, public ::testing::WithParamInterface<midway_case> {};
 
-TEST_P(ended_midway, CopiesTheRecordsAsBefore) {
+TEST_P(EndedMidway, CopiesTheRecordsAsBefore) {
     const midway_case& c = GetParam();
     auto session = start(scratch.path, aside);
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
@@ -267,7 +267,7 @@ TEST_P(ended_midway, CopiesTheRecordsAsBefore) {
     EXPECT_EQ(scratch.read("engineer.txt.save"), saved_roster().substr(0, c.records_in_copy * record::size));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, ended_midway,
+INSTANTIATE_TEST_SUITE_P(Dialogues, EndedMidway,
                          ::testing::Values(midway_case{"AddingAfterTheName", 1, "1\r8\r王五\r", 1},
                                            midway_case{"ModifyingAfterTheName", 2, "4\r1\r王五\r", 2}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, ended_midway,
 // Started with SIGHUP ignored (nohup), the program is not ended by it and
 // the dialogue goes on; a hang-up is then only the end of the input, as it
 // was before signals ended the program with a copy.
-TEST_F(emergency_copy, SignalIgnoredAtStartStaysIgnored) {
+TEST_F(EmergencyCopy, SignalIgnoredAtStartStaysIgnored) {
     auto session = start(scratch.path, aside, {SIGHUP, false, false});
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
     ASSERT_TRUE(add(*session, zhang)) << session->output();
