@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "default_signals.h"
 #include "dialogue.h"
 #include "file_mode.h"
 
@@ -69,7 +70,7 @@ plain_run run_as(const scratch_dir& dir, const std::string& input, output to = o
             dup2(out, 1);
         }
         dup2(err, 2);
-        signal(SIGPIPE, SIG_DFL);
+        start_with_default_signals();
         if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
         if (chdir(dir.path.c_str()) != 0) _exit(126);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));

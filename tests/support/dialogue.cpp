@@ -1,4 +1,5 @@
 #include "dialogue.h"
+#include "default_signals.h"
 #include "text_search.h"
 
 #include <dirent.h>
@@ -147,8 +148,10 @@ session::session(const scratch_dir& dir, const run_options& options) {
             setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
         if (chdir(dir.path.c_str()) != 0) _exit(126);
-        if (options.file_size_limit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
+        const int too_large[] = {SIGXFSZ};
+        bool limited = options.file_size_limit >= 0;
+        start_with_default_signals(too_large, limited ? 1 : 0);
+        if (limited) {
             rlimit lim{static_cast<rlim_t>(options.file_size_limit),
                        static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);

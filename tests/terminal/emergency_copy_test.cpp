@@ -62,20 +62,6 @@ struct start_options {
     rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-// Ignores `sig` (0: none) in the test process while it lives.
-struct ignoring {
-    int sig;
-    struct sigaction old {};
-    explicit ignoring(int s) : sig(s) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        if (sig != 0) sigaction(sig, &ignore, &old);
-    }
-    ~ignoring() {
-        if (sig != 0) sigaction(sig, &old, nullptr);
-    }
-};
-
 // Starts the program in `dir` at a terminal, under a umask that would take
 // the owner's rights: the copy's mode must not depend on it.  Null when
 // the options cannot be given.  A shell it needs is made in `aside`.
@@ -94,13 +80,12 @@ std::unique_ptr<program_session> start(const std::string& dir, const scratch_dir
     getrlimit(RLIMIT_FSIZE, &limit);
     rlimit cut{o.file_size_limit, limit.rlim_max};
     if (setrlimit(RLIMIT_FSIZE, &cut) != 0) return nullptr;
+    terminal_setup setup;
+    if (o.ignored != 0) setup.ignored.push_back(o.ignored);
+    if (o.file_size_limit != RLIM_INFINITY) setup.ignored.push_back(SIGXFSZ);
     mode_t mask = umask(0377);
-    std::unique_ptr<program_session> session;
-    {
-        ignoring asked(o.ignored);
-        ignoring too_large(o.file_size_limit != RLIM_INFINITY ? SIGXFSZ : 0);
-        session = std::make_unique<program_session>(command, dir, stream_kind::terminal, stream_kind::terminal);
-    }
+    auto session = std::make_unique<program_session>(command, dir, stream_kind::terminal, stream_kind::terminal,
+                                                     "C.UTF-8", setup);
     umask(mask);
     setrlimit(RLIMIT_FSIZE, &limit);
     if (no_root) prctl(PR_SET_SECUREBITS, bits);
