@@ -15,8 +15,8 @@ stream_target target_of(text_stream to) {
 }
 
 // The bytes of the character of code page `cp` at the start of `p`.  A
-// byte that starts no character is one of its own; the conversion shows it
-// as a replacement character wherever the pieces are cut.
+// byte that starts no UTF-8 character counts as one: the conversion
+// replaces it on its own, so a piece may end right after it.
 size_t char_length(UINT cp, const char* p, size_t n) {
     unsigned char c = static_cast<unsigned char>(p[0]);
     size_t len = 1;
