@@ -14,36 +14,15 @@
 
 #include "dialogue.h"
 #include "ending.h"
+#include "file_mode.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace {
 
 const person zhang{7, "张三", "湖北", "wuhan-road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
 const person li{12, "李四", "广东", "guangzhou-2", "13911112222", 1990, 12, 31, "4500", "4500.000000", 20, 3};
 const person wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, "1234", "1234.000000", 26, 10};
-
-// A record as another program might have left it: noise everywhere, a short
-// name ended by a NUL with noise after it, and line-end and end-of-file
-// bytes in the two gaps, which a text-mode write or read would change.
-std::string crafted_record(uint32_t k) {
-    std::string r = noise(record::size, k + 1);
-    put_bytes(r, record::name, "n" + std::to_string(k) + std::string(1, '\0'));
-    put_bytes(r, record::gap_after_amount, "\r\n\x1a\n");
-    put_bytes(r, record::gap_at_end, std::string("\n\0\r\x1a", 4));
-    return r;
-}
-
-std::string crafted_records(uint32_t n) {
-    std::string all;
-    for (uint32_t k = 0; k < n; ++k) all += crafted_record(k);
-    return all;
-}
-
-size_t count_of(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // What one menu choice puts on the screen, from the prompt it answered to
 // the prompt after it.
@@ -385,12 +364,6 @@ TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
 
 // ---------------------------------------------------------------------------
 // Permissions of the new files.
-
-mode_t mode_of(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 struct file_mode {
     mode_t bits;

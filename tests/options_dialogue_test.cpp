@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "dialogue.h"
+#include "text_search.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ const std::string version = std::string("engineers ") + ENGINEERS_VERSION + "\n"
 
 std::string refused(const std::string& shown) {
     return "engineers：不认识的参数“" + shown + "”，用法见 engineers --help\n";
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 bool is_ascii(const std::string& s) {

@@ -15,6 +15,7 @@
 #include "buffer_console.h"
 #include "gbk.h"
 #include "records.h"
+#include "text_search.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
 
@@ -288,9 +289,7 @@ TEST_F(RosterUnit, SortAsksAgainUntilTheMethodIsOneToThree) {
     EXPECT_EQ(engineers[0].work_years, 2);
     // The first prompt and three re-asks, and nothing else.
     const std::string again = gbk("请选择正确的排序方式");
-    size_t count = 0;
-    for (size_t at = console.out.find(again); at != std::string::npos; at = console.out.find(again, at + 1)) ++count;
-    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(count_of(console.out, again), 3u);
 }
 
 // ---------------------------------------------------------------------------

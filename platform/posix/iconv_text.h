@@ -7,7 +7,8 @@
 
 #include <cstddef>
 
-// What iconv_open returns for a conversion it does not know.
+// What iconv_open returns when it has no converter, and what stands for
+// "no conversion" where a converter is kept.
 inline const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
 // The codeset the user's locale names ("UTF-8" where none is set); the

@@ -11,7 +11,6 @@
 
 namespace {
 
-const UINT gbk = 936;
 const WORD green_on_black = 0x0A;
 
 struct terminal_state {
@@ -36,14 +35,9 @@ struct terminal_state {
 
 terminal_state term;
 
-bool is_console(HANDLE h) {
-    DWORD mode;
-    return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
-}
-
 size_t gbk_to_utf16_936(const char* c, size_t n, char16_t* out) {
     wchar_t wide[2];
-    int w = MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), wide, 2);
+    int w = MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), wide, 2);
     for (int i = 0; i < w; ++i) out[i] = static_cast<char16_t>(wide[i]);
     return w > 0 ? static_cast<size_t>(w) : 0;
 }
@@ -51,26 +45,20 @@ size_t gbk_to_utf16_936(const char* c, size_t n, char16_t* out) {
 size_t utf16_to_gbk_936(char16_t u, char* out) {
     wchar_t c = static_cast<wchar_t>(u);
     BOOL defaulted = FALSE;
-    int n = WideCharToMultiByte(gbk, WC_NO_BEST_FIT_CHARS, &c, 1, out, 2, nullptr, &defaulted);
+    int n = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, &c, 1, out, 2, nullptr, &defaulted);
     return n > 0 && !defaulted ? static_cast<size_t>(n) : 0;
 }
 
-// UTF-16 collected for one WriteConsoleW.
+// UTF-16 collected for one console write.
 struct wide_text {
     HANDLE h;
     wchar_t buf[1024];
-    DWORD len = 0;
+    size_t len = 0;
 
     explicit wide_text(HANDLE handle) : h(handle) {}
 
     void flush() {
-        const wchar_t* p = buf;
-        while (len > 0) {
-            DWORD done = 0;
-            if (!WriteConsoleW(h, p, len, &done, nullptr) || done == 0) break;
-            p += done;
-            len -= done;
-        }
+        write_console_wide(h, buf, len);
         len = 0;
     }
 
@@ -293,7 +281,7 @@ console_io open_terminal() {
     term.in = GetStdHandle(STD_INPUT_HANDLE);
     term.err = GetStdHandle(STD_ERROR_HANDLE);
     term.out_console = is_console(term.out);
-    term.pad_columns = term.out_console && GetConsoleOutputCP() != gbk;
+    term.pad_columns = term.out_console && GetConsoleOutputCP() != gbk_code_page;
     term.in_console = is_console(term.in);
     term.err_console = is_console(term.err);
     if (!term.in_console) _setmode(_fileno(stdin), _O_BINARY);
@@ -322,8 +310,5 @@ void close_terminal() {
     restore_colors();
     // A console drawn on a terminal (Wine's) passes an attribute change on
     // only with a character drawn in it: a blank, taken back at once.
-    if (term.colored) {
-        DWORD done;
-        WriteConsoleW(term.out, L" \b", 2, &done, nullptr);
-    }
+    if (term.colored) write_console_wide(term.out, L" \b", 2);
 }

@@ -1,9 +1,8 @@
 #include "../locale_text.h"
+#include "../text/utf8.h"
 #include "win32.h"
 
 namespace {
-
-const UINT gbk = 936;
 
 struct stream_target {
     HANDLE h;
@@ -12,16 +11,17 @@ struct stream_target {
 
 stream_target target_of(text_stream to) {
     HANDLE h = GetStdHandle(to == text_stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    DWORD mode;
-    return {h, h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0};
+    return {h, is_console(h)};
 }
 
-// The bytes of the character of code page `cp` at the start of `p`.
+// The bytes of the character of code page `cp` at the start of `p`.  A
+// byte that starts no UTF-8 character counts as one: the conversion
+// replaces it on its own, so a piece may end right after it.
 size_t char_length(UINT cp, const char* p, size_t n) {
     unsigned char c = static_cast<unsigned char>(p[0]);
     size_t len = 1;
     if (cp == CP_UTF8) {
-        len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        len = utf8_length(c);
     } else if (IsDBCSLeadByteEx(cp, c)) {
         len = 2;
     }
@@ -42,15 +42,7 @@ size_t whole_chars(UINT cp, const char* p, size_t n, size_t cap) {
 // A console shows the characters whatever its code page; anything else
 // gets them in the ANSI code page.
 bool write_wide(const stream_target& t, const wchar_t* w, int n) {
-    if (t.console) {
-        while (n > 0) {
-            DWORD done = 0;
-            if (!WriteConsoleW(t.h, w, static_cast<DWORD>(n), &done, nullptr) || done == 0) return false;
-            w += done;
-            n -= static_cast<int>(done);
-        }
-        return true;
-    }
+    if (t.console) return write_console_wide(t.h, w, n > 0 ? static_cast<size_t>(n) : 0);
     char narrow[4096];
     int len = WideCharToMultiByte(CP_ACP, 0, w, n, narrow, sizeof narrow, nullptr, nullptr);
     return len >= 0 && write_content(t.h, narrow, static_cast<size_t>(len), true);
@@ -74,8 +66,8 @@ bool write_converted(const stream_target& t, UINT cp, const char* p, size_t n) {
 
 bool write_locale_text(text_stream to, const char* gbk_text, size_t n) {
     stream_target t = target_of(to);
-    if (!t.console && GetACP() == gbk) return write_content(t.h, gbk_text, n, true);
-    return write_converted(t, gbk, gbk_text, n);
+    if (!t.console && GetACP() == gbk_code_page) return write_content(t.h, gbk_text, n, true);
+    return write_converted(t, gbk_code_page, gbk_text, n);
 }
 
 bool write_locale_bytes(text_stream to, const char* bytes, size_t n) {

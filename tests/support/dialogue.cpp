@@ -1,4 +1,6 @@
 #include "dialogue.h"
+#include "default_signals.h"
+#include "text_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,8 +148,10 @@ session::session(const scratch_dir& dir, const run_options& options) {
             setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
         if (chdir(dir.path.c_str()) != 0) _exit(126);
-        if (options.file_size_limit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
+        const int too_large[] = {SIGXFSZ};
+        bool limited = options.file_size_limit >= 0;
+        start_with_default_signals(too_large, limited ? 1 : 0);
+        if (limited) {
             rlimit lim{static_cast<rlim_t>(options.file_size_limit),
                        static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);
@@ -220,10 +224,7 @@ bool session::pump(int wait_ms) {
 bool session::wait_for(const std::string& bytes, int times) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms());
     for (;;) {
-        std::string seen = strip_cr(out);
-        int count = 0;
-        for (size_t at = seen.find(bytes); at != std::string::npos; at = seen.find(bytes, at + 1)) ++count;
-        if (count >= times) return true;
+        if (count_of(strip_cr(out), bytes) >= static_cast<size_t>(times)) return true;
         bool ended = !pump(50) && out_fd < 0 && err_fd < 0;
         if (ended || std::chrono::steady_clock::now() > deadline) {
             // What the failed assertion cannot show: why the wait ended.

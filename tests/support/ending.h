@@ -8,16 +8,13 @@
 #include <string>
 
 #include "dialogue.h"
+#include "text_search.h"
 
 enum class ending {
     empty,   // nothing in the roster: ended at once
     saved,   // records, saved since the last edit: ended
     warned,  // records not saved: warned, then the input ended
 };
-
-inline bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 inline void expect_ending(const run_result& r, ending how) {
     switch (how) {

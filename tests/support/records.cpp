@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dialogue.h"
 #include "gbk.h"
 
 void put_u32(std::string& rec, size_t at, uint32_t v) {
@@ -95,4 +96,18 @@ std::string image(const person& p, const hidden& h) {
     put_i32(rec, record::birth_day, p.birth_day);
     put_u32(rec, record::gap_at_end, h.gaps);
     return rec;
+}
+
+std::string crafted_record(uint32_t k) {
+    std::string r = noise(record::size, k + 1);
+    put_bytes(r, record::name, "n" + std::to_string(k) + std::string(1, '\0'));
+    put_bytes(r, record::gap_after_amount, "\r\n\x1a\n");
+    put_bytes(r, record::gap_at_end, std::string("\n\0\r\x1a", 4));
+    return r;
+}
+
+std::string crafted_records(uint32_t n) {
+    std::string all;
+    for (uint32_t k = 0; k < n; ++k) all += crafted_record(k);
+    return all;
 }

@@ -68,3 +68,12 @@ struct hidden {
 // The record of `p`; with nothing hidden, the one that adding `p` leaves
 // in a slot never used before.
 std::string image(const person& p, const hidden& h = {});
+
+// The `k`-th record as another program might have left it: noise
+// everywhere, a short name ended by a NUL with noise after it, and line-end
+// and end-of-file bytes in the two gaps, which a text-mode write or read
+// would change.
+std::string crafted_record(uint32_t k);
+
+// A data file of `n` crafted records, the 0-th first.
+std::string crafted_records(uint32_t n);

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "file_mode.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace {
 
@@ -40,19 +42,10 @@ const std::string& saved_roster() {
     return bytes;
 }
 
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 std::string link_target(const std::string& path) {
     char buf[256];
     ssize_t n = readlink(path.c_str(), buf, sizeof buf);
     return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // What the program inherits from the test when it starts.
@@ -67,20 +60,6 @@ struct start_options {
     bool behind_shell = false;
     // Files may grow no larger (SIGXFSZ ignored): a write past it fails.
     rlim_t file_size_limit = RLIM_INFINITY;
-};
-
-// Ignores `sig` (0: none) in the test process while it lives.
-struct ignoring {
-    int sig;
-    struct sigaction old {};
-    explicit ignoring(int s) : sig(s) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        if (sig != 0) sigaction(sig, &ignore, &old);
-    }
-    ~ignoring() {
-        if (sig != 0) sigaction(sig, &old, nullptr);
-    }
 };
 
 // Starts the program in `dir` at a terminal, under a umask that would take
@@ -101,13 +80,12 @@ std::unique_ptr<program_session> start(const std::string& dir, const scratch_dir
     getrlimit(RLIMIT_FSIZE, &limit);
     rlimit cut{o.file_size_limit, limit.rlim_max};
     if (setrlimit(RLIMIT_FSIZE, &cut) != 0) return nullptr;
+    terminal_setup setup;
+    if (o.ignored != 0) setup.ignored.push_back(o.ignored);
+    if (o.file_size_limit != RLIM_INFINITY) setup.ignored.push_back(SIGXFSZ);
     mode_t mask = umask(0377);
-    std::unique_ptr<program_session> session;
-    {
-        ignoring asked(o.ignored);
-        ignoring too_large(o.file_size_limit != RLIM_INFINITY ? SIGXFSZ : 0);
-        session = std::make_unique<program_session>(command, dir, stream_kind::terminal, stream_kind::terminal);
-    }
+    auto session = std::make_unique<program_session>(command, dir, stream_kind::terminal, stream_kind::terminal,
+                                                     "C.UTF-8", setup);
     umask(mask);
     setrlimit(RLIMIT_FSIZE, &limit);
     if (no_root) prctl(PR_SET_SECUREBITS, bits);
@@ -120,7 +98,7 @@ bool add(program_session& session, const person& p) {
     return session.wait_for(choice_prompt);
 }
 
-class emergency_copy : public ::testing::Test {
+class EmergencyCopy : public ::testing::Test {
 protected:
     // Ctrl-\ dumps core where the limit allows; the core is no concern of
     // the folder's.
@@ -152,9 +130,9 @@ struct ending_case {
 
 void PrintTo(const ending_case& c, std::ostream* os) { *os << c.label; }
 
-class ended_at_menu : public emergency_copy, public ::testing::WithParamInterface<ending_case> {};
+class EndedAtMenu : public EmergencyCopy, public ::testing::WithParamInterface<ending_case> {};
 
-TEST_P(ended_at_menu, LeavesTheUnsavedRecordsInANewFile) {
+TEST_P(EndedAtMenu, LeavesTheUnsavedRecordsInANewFile) {
     const ending_case& c = GetParam();
     const std::string earlier = "an earlier copy";
     switch (c.setup) {
@@ -227,7 +205,7 @@ TEST_P(ended_at_menu, LeavesTheUnsavedRecordsInANewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Endings, ended_at_menu,
+    Endings, EndedAtMenu,
     ::testing::Values(
         ending_case{"Hangup", SIGHUP, nullptr, true, false, before::nothing, "engineer.txt.save"},
         ending_case{"HangupBehindAShell", SIGHUP, nullptr, true, true, before::nothing, "engineer.txt.save"},
@@ -254,9 +232,9 @@ struct midway_case {
 
 void PrintTo(const midway_case& c, std::ostream* os) { *os << c.label; }
 
-class ended_midway : public emergency_copy, public ::testing::WithParamInterface<midway_case> {};
+class EndedMidway : public EmergencyCopy, public ::testing::WithParamInterface<midway_case> {};
 
-TEST_P(ended_midway, CopiesTheRecordsAsBefore) {
+TEST_P(EndedMidway, CopiesTheRecordsAsBefore) {
     const midway_case& c = GetParam();
     auto session = start(scratch.path, aside);
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
@@ -274,7 +252,7 @@ TEST_P(ended_midway, CopiesTheRecordsAsBefore) {
     EXPECT_EQ(scratch.read("engineer.txt.save"), saved_roster().substr(0, c.records_in_copy * record::size));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogues, ended_midway,
+INSTANTIATE_TEST_SUITE_P(Dialogues, EndedMidway,
                          ::testing::Values(midway_case{"AddingAfterTheName", 1, "1\r8\r王五\r", 1},
                                            midway_case{"ModifyingAfterTheName", 2, "4\r1\r王五\r", 2}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -284,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, ended_midway,
 // Started with SIGHUP ignored (nohup), the program is not ended by it and
 // the dialogue goes on; a hang-up is then only the end of the input, as it
 // was before signals ended the program with a copy.
-TEST_F(emergency_copy, SignalIgnoredAtStartStaysIgnored) {
+TEST_F(EmergencyCopy, SignalIgnoredAtStartStaysIgnored) {
     auto session = start(scratch.path, aside, {SIGHUP, false, false});
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
     ASSERT_TRUE(add(*session, zhang)) << session->output();

@@ -1,4 +1,5 @@
 #include "program_session.h"
+#include "default_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -62,7 +63,8 @@ int remaining_ms(clock_type::time_point deadline) {
 
 // In the child: only calls that are safe after fork.
 [[noreturn]] void start_child(const char* program, const char* directory, int in, int out,
-                              bool has_terminal, char* const* envp) {
+                              bool has_terminal, char* const* envp, const std::vector<int>& ignored) {
+    start_with_default_signals(ignored.data(), static_cast<int>(ignored.size()));
     ::setsid();
     if (has_terminal) {
         int tty = isatty(in) ? in : out;
@@ -113,7 +115,8 @@ program_session::program_session(const std::string& program, const std::string& 
     pid_ = ::fork();
     if (pid_ < 0) fail("fork");
     if (pid_ == 0) {
-        start_child(program.c_str(), directory.c_str(), child_in, child_out, slave >= 0, envp.data());
+        start_child(program.c_str(), directory.c_str(), child_in, child_out, slave >= 0, envp.data(),
+                    setup.ignored);
     }
     close_fd(slave);
     close_fd(in_pipe[0]);

@@ -9,15 +9,18 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 enum class stream_kind { terminal, pipe };
 
-// The terminal the program finds when it starts.
+// The terminal the program finds when it starts, and the signals it finds
+// ignored; every other signal has its default action.
 struct terminal_setup {
     const char* term = "xterm";  // TERM; null leaves it unset
     unsigned short rows = 0;     // the window's size; 0 x 0 when unknown
     unsigned short columns = 0;
     std::string typed_ahead;     // keys already typed, before the program runs
+    std::vector<int> ignored;    // as nohup ignores SIGHUP
 };
 
 class program_session {

@@ -20,6 +20,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace fs = std::filesystem;
 
@@ -42,23 +43,13 @@ const std::string gbk_title_line =
 const std::string gbk_name_prompt = "\xD0\xD5\xC3\xFB\xA3\xBA";  // 姓名：
 const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";           // 张三
 
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool exited_with(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
 // Every run gets a working directory of its own, so that no data file of
 // another run (or of the developer) is read or replaced.
-class terminal_session : public ::testing::Test {
+class TerminalSession : public ::testing::Test {
 protected:
     std::string data_file() const { return scratch.read("engineer.txt"); }
 
@@ -158,11 +149,11 @@ struct terminal_case {
 
 void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.label; }
 
-class menu_on_terminal : public terminal_session, public ::testing::WithParamInterface<terminal_case> {};
+class MenuOnTerminal : public TerminalSession, public ::testing::WithParamInterface<terminal_case> {};
 
 // The program's answer to the question is never typed text: the choice
 // typed around it is taken, once, whenever the answer comes.
-TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
+TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     const terminal_case& c = GetParam();
     terminal_setup setup;
     setup.term = c.term;
@@ -228,7 +219,7 @@ TEST_P(menu_on_terminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
 // A terminal that draws ambiguous-width characters in two columns gets no
 // fillers; one that does not answer, or answers oddly, gets them.
 INSTANTIATE_TEST_SUITE_P(
-    Terminals, menu_on_terminal,
+    Terminals, MenuOnTerminal,
     ::testing::Values(
         terminal_case{"OneColumn", "C.UTF-8", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
         terminal_case{"OneColumnInTheCLocale", "C", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
@@ -268,9 +259,9 @@ struct kill_case {
 
 void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
 
-class killed_on_terminal : public terminal_session, public ::testing::WithParamInterface<kill_case> {};
+class KilledOnTerminal : public TerminalSession, public ::testing::WithParamInterface<kill_case> {};
 
-TEST_P(killed_on_terminal, PutsTheTerminalBackBeforeDying) {
+TEST_P(KilledOnTerminal, PutsTheTerminalBackBeforeDying) {
     const kill_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(c.asking ? width_question : choice_prompt)) << session.output();
@@ -289,7 +280,7 @@ TEST_P(killed_on_terminal, PutsTheTerminalBackBeforeDying) {
     EXPECT_TRUE(session.echo_and_line_editing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
+INSTANTIATE_TEST_SUITE_P(Signals, KilledOnTerminal,
                          ::testing::Values(kill_case{"CtrlC", SIGINT, "\x03", false},
                                            kill_case{"Term", SIGTERM, nullptr, false},
                                            kill_case{"Hangup", SIGHUP, nullptr, false},
@@ -305,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, killed_on_terminal,
 // and waits on.  The terminal has not answered the question, so the first
 // line is read in the question's modes.  Each step waits for the program's
 // own sign of it, and the run is checked whole once it has ended.
-TEST_F(terminal_session, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
+TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     const std::string green = "\x1b[0;92;40m";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
@@ -324,7 +315,7 @@ TEST_F(terminal_session, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
 }
 
 // Stopped while the question is open and continued, the program reads on.
-TEST_F(terminal_session, StoppedWhileAskingItReadsOnWhenContinued) {
+TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     session.type("\x1a");
@@ -350,9 +341,9 @@ struct ended_case {
 
 void PrintTo(const ended_case& c, std::ostream* os) { *os << c.label; }
 
-class ended_at_terminal : public terminal_session, public ::testing::WithParamInterface<ended_case> {};
+class EndedAtTerminal : public TerminalSession, public ::testing::WithParamInterface<ended_case> {};
 
-TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
+TEST_P(EndedAtTerminal, TellsItOnALineOfItsOwn) {
     const ended_case& c = GetParam();
     scratch.write("engineer.txt", std::string(record::size, '\0'));
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
@@ -370,7 +361,7 @@ TEST_P(ended_at_terminal, TellsItOnALineOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, ended_at_terminal,
+    Ends, EndedAtTerminal,
     ::testing::Values(ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
                       ended_case{"AfterAnEmptyEnter", {{choice_prompt.c_str(), "\r"}}, choice_prompt + "\r\n"},
                       ended_case{"AfterAnAnswer",
@@ -402,9 +393,9 @@ struct window_case {
 
 void PrintTo(const window_case& c, std::ostream* os) { *os << c.label; }
 
-class window_size : public terminal_session, public ::testing::WithParamInterface<window_case> {};
+class WindowSize : public TerminalSession, public ::testing::WithParamInterface<window_case> {};
 
-TEST_P(window_size, KeepsTheResultInSightUntilEnter) {
+TEST_P(WindowSize, KeepsTheResultInSightUntilEnter) {
     const window_case& c = GetParam();
     scratch.write("engineer.txt", one_record_file());
     terminal_setup setup;
@@ -443,7 +434,7 @@ TEST_P(window_size, KeepsTheResultInSightUntilEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, window_size,
+    Windows, WindowSize,
     ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
                       window_case{"Large", 40, 120, 0, "8\r", "", 0},
                       window_case{"JustLargeEnough", 38, 120, 0, "8\r", "", 0},
@@ -452,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // End of input at the pause ends the program as it does at any prompt.
-TEST_F(terminal_session, InputEndedAtThePauseEndsTheProgram) {
+TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
     scratch.write("engineer.txt", one_record_file());
     terminal_setup setup;
     setup.rows = 24;
@@ -471,7 +462,7 @@ TEST_F(terminal_session, InputEndedAtThePauseEndsTheProgram) {
 // The lines the person typed fill rows too: the add dialogue's own lines
 // and the menu would fit 40 rows (12 + 24), but with the echo of each
 // answer's Enter (9 more) they do not.
-TEST_F(terminal_session, TypedLinesCountTowardTheWindow) {
+TEST_F(TerminalSession, TypedLinesCountTowardTheWindow) {
     terminal_setup setup;
     setup.rows = 40;
     setup.columns = 120;
@@ -504,7 +495,7 @@ TEST_F(terminal_session, TypedLinesCountTowardTheWindow) {
 
 // A number prompt that drops what was typed says so, once for the line,
 // when it has to wait for another; what it takes is what it took before.
-TEST_F(terminal_session, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
+TEST_F(TerminalSession, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
     const std::string hint = "请输入数字：";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
@@ -521,7 +512,7 @@ TEST_F(terminal_session, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
 
 // A listing far larger than what the terminal's writer holds at once
 // arrives once, whole.
-TEST_F(terminal_session, LongListingArrivesOnce) {
+TEST_F(TerminalSession, LongListingArrivesOnce) {
     std::string file;
     for (int k = 1; k <= 10; ++k) {
         file += image(person{k, "张三丰", "黑龙江省", "长安街长安街长安街长安街长安街长安街", "13800000000", 1990, 5, 6,
@@ -552,9 +543,9 @@ TEST_F(terminal_session, LongListingArrivesOnce) {
 // GBK bytes.  Typed input is GBK from a pipe, or UTF-8 from a terminal that
 // the program converts.
 
-class output_to_pipe : public terminal_session, public ::testing::WithParamInterface<stream_kind> {};
+class OutputToPipe : public TerminalSession, public ::testing::WithParamInterface<stream_kind> {};
 
-TEST_P(output_to_pipe, IsRawGbkWithoutControlSequences) {
+TEST_P(OutputToPipe, IsRawGbkWithoutControlSequences) {
     const bool typed_at_terminal = GetParam() == stream_kind::terminal;
     const std::string name = typed_at_terminal ? "张三" : gbk_zhang_san;
     const std::string enter = typed_at_terminal ? "\r" : "\n";
@@ -576,7 +567,7 @@ TEST_P(output_to_pipe, IsRawGbkWithoutControlSequences) {
     EXPECT_EQ(saved_name(), gbk_zhang_san + '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, output_to_pipe, ::testing::Values(stream_kind::pipe, stream_kind::terminal),
+INSTANTIATE_TEST_SUITE_P(Input, OutputToPipe, ::testing::Values(stream_kind::pipe, stream_kind::terminal),
                          [](const auto& info) {
                              return std::string(info.param == stream_kind::pipe ? "FromPipe" : "FromTerminal");
                          });
@@ -594,9 +585,9 @@ struct typed_name_case {
 
 void PrintTo(const typed_name_case& c, std::ostream* os) { *os << c.label; }
 
-class typed_name : public terminal_session, public ::testing::WithParamInterface<typed_name_case> {};
+class TypedName : public TerminalSession, public ::testing::WithParamInterface<typed_name_case> {};
 
-TEST_P(typed_name, IsStoredAsGbk) {
+TEST_P(TypedName, IsStoredAsGbk) {
     const typed_name_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     const std::pair<const char*, std::string> dialogue[] = {
@@ -621,7 +612,7 @@ TEST_P(typed_name, IsStoredAsGbk) {
 // The program reads the terminal 1024 bytes at a time; a line of 1022 or
 // 1023 spaces before the name cuts its first character across two reads.
 INSTANTIATE_TEST_SUITE_P(
-    Names, typed_name,
+    Names, TypedName,
     ::testing::Values(typed_name_case{"Chinese", "张三", "\xD5\xC5\xC8\xFD", "张三"},
                       typed_name_case{"EmojiLackingInGbk", "李😀四", "\xC0\xEE?\xCB\xC4", "李?四"},
                       typed_name_case{"HangulLackingInGbk", "王한五", "\xCD\xF5?\xCE\xE5", "王?五"},

@@ -24,6 +24,8 @@
 #include <map>
 
 #include "dialogue.h"
+#include "records.h"
+#include "text_search.h"
 
 #ifndef FAULT_SHIM
 #error "FAULT_SHIM names the preloaded library"
@@ -32,12 +34,6 @@
 namespace {
 
 const char* const kinds[] = {"eio", "enospc", "eacces", "short", "eintr", "kill_before", "kill_after"};
-
-std::string crafted_records(unsigned n) {
-    std::string all;
-    for (unsigned k = 0; k < n; ++k) all += noise(160, 100 + k);
-    return all;
-}
 
 const std::string old_data = crafted_records(3);  // three records; the new file has two
 const std::string old_report = "an old report\n";
@@ -175,12 +171,6 @@ std::vector<std::string> count_calls(const run_setup& setup,
     std::string name;
     while (f >> n >> name) calls.push_back(name);
     return calls;
-}
-
-size_t count_of(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
 }
 
 // What one menu choice printed, from its echo to the menu after it; empty

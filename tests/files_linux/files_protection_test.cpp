@@ -20,7 +20,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "default_signals.h"
 #include "dialogue.h"
+#include "file_mode.h"
 
 #ifndef ENGINEERS_DEFAULT_PROGRAM
 #define ENGINEERS_DEFAULT_PROGRAM "engineers"
@@ -68,7 +70,7 @@ plain_run run_as(const scratch_dir& dir, const std::string& input, output to = o
             dup2(out, 1);
         }
         dup2(err, 2);
-        signal(SIGPIPE, SIG_DFL);
+        start_with_default_signals();
         if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
         if (chdir(dir.path.c_str()) != 0) _exit(126);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
@@ -134,11 +136,6 @@ std::vector<std::string> strays(const std::string& folder) {
         closedir(d);
     }
     return found;
-}
-
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 class FileInPlace : public ::testing::TestWithParam<operation> {};
