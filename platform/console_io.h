@@ -1,5 +1,7 @@
 #pragma once
 
+// The dialogue's console as a record of functions: reads, writes, clearing.
+
 #include <cstddef>
 
 // Where the dialogue's bytes come from and go to.  The program attaches the

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the command line's answers in the charset of the user's locale.
+
 #include <cstddef>
 
 // Texts that a person reads wherever they are sent (the usage, a wrong

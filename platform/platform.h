@@ -1,7 +1,9 @@
 #pragma once
 
-// The one place that knows the operating system: the real console and the
-// few file operations the data file and the report need.
+// What the core asks of the operating system: the real console, the last
+// words before an ending signal, and the few file operations the data
+// file, the report and the emergency copy need.  posix/ and windows/ each
+// provide all of it.
 
 #include <cstddef>
 
