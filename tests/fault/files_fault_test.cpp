@@ -24,10 +24,7 @@
 #include <map>
 
 #include "dialogue.h"
-
-#ifndef FAULT_SHIM
-#error "FAULT_SHIM names the preloaded library"
-#endif
+#include "shim.h"
 
 namespace {
 
@@ -60,16 +57,10 @@ struct environment {
     }
 };
 
-std::string asan_options() {
-    const char* old = std::getenv("ASAN_OPTIONS");
-    // The preloaded library comes before the sanitizer's runtime.
-    return std::string(old ? old : "") + (old && *old ? ":" : "") + "verify_asan_link_order=0";
-}
-
 // The program's environment for a run under the shim.
 std::map<std::string, std::string> preloaded(std::map<std::string, std::string> vars) {
     vars["LD_PRELOAD"] = FAULT_SHIM;
-    vars["ASAN_OPTIONS"] = asan_options();
+    vars["ASAN_OPTIONS"] = shim_asan_options();
     return vars;
 }
 
