@@ -411,6 +411,24 @@ TEST(OldFile, InodeFlagsAreKept) {
     EXPECT_NE(stat_of(dir.file("engineer.txt")).st.st_ino, inode) << "not replaced";
 }
 
+// A file written in place whose old bytes cannot be written back either
+// keeps the copy of them: the file may be torn.
+TEST(OldFile, CopyOfOldBytesStaysWhenTheyCannotBeWrittenBack) {
+    scratch_dir dir;
+    write_old_files(dir);
+    for (const char* f : {"engineer.txt", "report.txt"}) {
+        ASSERT_EQ(link(dir.file(f).c_str(), (dir.file(f) + ".link").c_str()), 0);
+    }
+    run_options options;
+    options.env = shim_env({{"FAULT_ALWAYS", "pwrite=eio"}});
+    run_result r = run_program(dir, save_and_report, options);
+    EXPECT_EQ(shown_by(r.out, 6), said_cannot_write);
+    EXPECT_EQ(shown_by(r.out, 10), said_cannot_write);
+    EXPECT_EQ(dir.read("engineer.txt~"), old_data);
+    EXPECT_EQ(dir.read("report.txt~"), old_report);
+    EXPECT_EQ(dir.read("engineer.txt"), old_data);
+}
+
 // A data file bind-mounted from elsewhere, as into a container, cannot be
 // replaced by a rename: it is written in place, and stays mounted.
 TEST(OldFile, MountedFileIsWrittenInPlace) {
@@ -553,6 +571,30 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     EXPECT_EQ(held.names(), (std::vector<std::string>{"engineer.txt", "report.txt"}));
     EXPECT_EQ(shown_by(saved_later.out, 6), said_saved);
     EXPECT_EQ(freed.read("engineer.txt"), image(zhang));
+}
+
+// A save that waited while another program put a new file in the old one's
+// place saves to the new file, not to the old one that has lost its name.
+TEST(OtherPrograms, FileReplacedWhileWaitedForIsTheOneSaved) {
+    scratch_dir dir;
+    write_old_files(dir);
+    // Two more links: the old file still has others once it has lost its
+    // name, and would be written in place.
+    for (const char* other : {"engineer.link", "engineer.link2"}) {
+        ASSERT_EQ(link(dir.file("engineer.txt").c_str(), dir.file(other).c_str()), 0);
+    }
+    int held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    session s(dir);
+    s.send(typed_add(zhang) + "6\n0\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dir.write("replacing", "the other program's records");
+    ASSERT_EQ(rename(dir.file("replacing").c_str(), dir.file("engineer.txt").c_str()), 0);
+    close(held);
+    run_result r = s.finish();
+    EXPECT_EQ(shown_by(r.out, 6), said_saved);
+    EXPECT_EQ(dir.read("engineer.txt"), image(zhang)) << "saved to a file without its name";
+    EXPECT_EQ(dir.read("engineer.link"), old_data);
 }
 
 }  // namespace
