@@ -79,7 +79,8 @@ const size_t acl_header = 4, acl_entry = 8;
 enum acl_tag { user_obj = 0x01, group_obj = 0x04, mask = 0x10, other = 0x20 };
 
 unsigned acl_u16(const char* p) {
-    return static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+    return static_cast<unsigned char>(p[0]) |
+           static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
 }
 
 }  // namespace

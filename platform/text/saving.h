@@ -19,7 +19,7 @@ constexpr size_t largest_kept_file = 64 * 1024;
 
 // What writing over a file needs of the system, for one open file.
 struct in_place_calls {
-    void* file;  // the platform's own handle of it
+    void* file;                                       // the platform's own handle of it
     bool (*read_old)(void* file, char* p, size_t n);  // its first `n` bytes
     // Its whole content becomes the `n` bytes, on the disk; `text` asks for
     // the platform's text line ends.

@@ -19,3 +19,7 @@ bool write_content(HANDLE h, const char* bytes, size_t n, bool text);
 
 // A file name in the ANSI code page as the wide name the file calls take.
 bool widen(const char* name, wchar_t* out, int cap);
+
+// Rights for the user the program runs as and for no one else, the
+// folder's inheritable rights kept out; null when they cannot be made.
+const SECURITY_ATTRIBUTES* owner_only_rights();

@@ -134,7 +134,8 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
                 GTEST_SKIP() << "this file system takes no inode flags";
             inode[k] = stat_of(path).st.st_ino;
         }
-        if (row.old == old_files::linked) names = {"engineer.txt", "engineer.txt.link", "report.txt", "report.txt.link"};
+        if (row.old == old_files::linked)
+            names = {"engineer.txt", "engineer.txt.link", "report.txt", "report.txt.link"};
     }
     run_options options;
     options.env = shim_env(row.shim);
@@ -143,7 +144,8 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
     EXPECT_EQ(shown_by(r.out, 6), row.saved ? said_saved : said_cannot_write);
     EXPECT_EQ(shown_by(r.out, 10), row.reported ? said_reported : said_cannot_write);
     EXPECT_EQ(dir.read("engineer.txt"), image(zhang)) << "the new records are not in the file";
-    EXPECT_EQ(dir.read("report.txt").compare(0, 4, gbk("测试")), 0) << "the new report is not in the file";
+    EXPECT_EQ(dir.read("report.txt").compare(0, 4, gbk("测试")), 0)
+        << "the new report is not in the file";
     EXPECT_EQ(dir.names(), names) << "a file was left or lost";
     if (row.old != old_files::none) {
         for (int k = 0; k < 2; ++k) {
@@ -165,39 +167,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A folder that cannot be synced (VirtualBox shared folders, older
         // CIFS): its sync counts as done.
-        fault_row{"FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}, old_files::none,
-                  true, true, false},
-        fault_row{"FolderSyncUnsupportedInPlace", {{"FAULT_ALWAYS", "fsync_folder=einval"}},
-                  old_files::linked, true, true, true},
+        fault_row{"FolderSyncUnsupported",
+                  {{"FAULT_ALWAYS", "fsync_folder=einval"}},
+                  old_files::none,
+                  true,
+                  true,
+                  false},
+        fault_row{"FolderSyncUnsupportedInPlace",
+                  {{"FAULT_ALWAYS", "fsync_folder=einval"}},
+                  old_files::linked,
+                  true,
+                  true,
+                  true},
         // A folder whose sync fails for real: the failure is told, and the
         // new file, whole and synced, stays.
-        fault_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}, old_files::none, false,
-                  false, false},
+        fault_row{"FolderSyncFails",
+                  {{"FAULT_ALWAYS", "fsync_folder=eio"}},
+                  old_files::none,
+                  false,
+                  false,
+                  false},
         // A file system without chmod: the files get what it gives, as a
         // shell's ">" does; an old file's mode is kept by writing in place.
-        fault_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}, old_files::none, true, true, false},
+        fault_row{
+            "NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}, old_files::none, true, true, false},
         fault_row{"NoChmodNoUnnamedFiles",
-                  {{"FAULT_ALWAYS", "fchmod=enosys"}, {"FAULT_NO_TMPFILE", "1"}}, old_files::none,
-                  true, true, false},
-        fault_row{"NoChmodOverOldFile", {{"FAULT_ALWAYS", "fchmod=enosys"}}, old_files::plain, true,
-                  true, true},
-        fault_row{"FixedOwners", {{"FAULT_ALWAYS", "fchown=eperm,fchmod=eperm"}}, old_files::plain,
-                  true, true, true},
-        // A file that is a mount point, or on another mount than its folder.
-        fault_row{"RenameBusy", {{"FAULT_ALWAYS", "rename=ebusy"}}, old_files::plain, true, true,
+                  {{"FAULT_ALWAYS", "fchmod=enosys"}, {"FAULT_NO_TMPFILE", "1"}},
+                  old_files::none,
+                  true,
+                  true,
+                  false},
+        fault_row{"NoChmodOverOldFile",
+                  {{"FAULT_ALWAYS", "fchmod=enosys"}},
+                  old_files::plain,
+                  true,
+                  true,
                   true},
-        fault_row{"RenameCrossDevice", {{"FAULT_ALWAYS", "rename=exdev"}}, old_files::plain, true,
-                  true, true},
+        fault_row{"FixedOwners",
+                  {{"FAULT_ALWAYS", "fchown=eperm,fchmod=eperm"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  true},
+        // A file that is a mount point, or on another mount than its folder.
+        fault_row{
+            "RenameBusy", {{"FAULT_ALWAYS", "rename=ebusy"}}, old_files::plain, true, true, true},
+        fault_row{"RenameCrossDevice",
+                  {{"FAULT_ALWAYS", "rename=exdev"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  true},
         // /proc not mounted: the unnamed new file is linked by its descriptor.
         fault_row{"NoProc", {{"FAULT_NO_PROC", "1"}}, old_files::none, true, true, false},
-        fault_row{"NoProcOverOldFile", {{"FAULT_NO_PROC", "1"}}, old_files::plain, true, true,
-                  false},
+        fault_row{
+            "NoProcOverOldFile", {{"FAULT_NO_PROC", "1"}}, old_files::plain, true, true, false},
         // Inode flags a new file cannot be given: the old file is written.
-        fault_row{"FlagsCannotBeSet", {{"FAULT_ALWAYS", "ioctl_setflags=eperm"}}, old_files::flagged,
-                  true, true, true},
+        fault_row{"FlagsCannotBeSet",
+                  {{"FAULT_ALWAYS", "ioctl_setflags=eperm"}},
+                  old_files::flagged,
+                  true,
+                  true,
+                  true},
         // A file system without locks: the save goes on without one.
-        fault_row{"NoLocks", {{"FAULT_ALWAYS", "flock=einval"}}, old_files::linked, true, true,
-                  true}),
+        fault_row{
+            "NoLocks", {{"FAULT_ALWAYS", "flock=einval"}}, old_files::linked, true, true, true}),
     [](const ::testing::TestParamInfo<fault_row>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -233,7 +267,8 @@ TEST_P(EmergencyCopyUnderFaults, WholeCopyStays) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EmergencyCopyUnderFaults,
     ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}, true},
-                      copy_row{"FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}, true},
+                      copy_row{
+                          "FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}, true},
                       copy_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}, false}),
     [](const ::testing::TestParamInfo<copy_row>& i) { return std::string(i.param.name); });
 
@@ -301,16 +336,16 @@ TEST_P(NewFilePermissions, AsATouchedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NewFilePermissions,
-    ::testing::Values(
-        permission_row{"Umask022", "", false, 022, true},
-        permission_row{"Umask027NoUnnamedFiles", "", false, 027, false},
-        permission_row{"DefaultAclNamedUser", "u::rw,g::---,o::---,u:daemon:rw,m::rw", false, 022,
-                       true},
-        permission_row{"DefaultAclNamedUserNoUnnamedFiles", "u::rw,g::---,o::---,u:daemon:rw,m::rw",
-                       false, 022, false},
-        permission_row{"TeamFolder", "u::rw,g::rw,o::---,g:users:rw,m::rw", true, 022, true},
-        permission_row{"TeamFolderNoUnnamedFiles", "u::rw,g::rw,o::---,g:users:rw,m::rw", true, 077,
-                       false}),
+    ::testing::Values(permission_row{"Umask022", "", false, 022, true},
+                      permission_row{"Umask027NoUnnamedFiles", "", false, 027, false},
+                      permission_row{"DefaultAclNamedUser", "u::rw,g::---,o::---,u:daemon:rw,m::rw",
+                                     false, 022, true},
+                      permission_row{"DefaultAclNamedUserNoUnnamedFiles",
+                                     "u::rw,g::---,o::---,u:daemon:rw,m::rw", false, 022, false},
+                      permission_row{"TeamFolder", "u::rw,g::rw,o::---,g:users:rw,m::rw", true, 022,
+                                     true},
+                      permission_row{"TeamFolderNoUnnamedFiles",
+                                     "u::rw,g::rw,o::---,g:users:rw,m::rw", true, 077, false}),
     [](const ::testing::TestParamInfo<permission_row>& i) { return std::string(i.param.name); });
 
 // A named new file is open to no one else until it is whole: caught just
@@ -365,7 +400,8 @@ TEST(OldFile, ImmutableFileIsRefusedAsUnopenable) {
         }
     } later{dir};
     for (const char* f : {"engineer.txt", "report.txt"}) {
-        if (!set_flags(dir.file(f), "+i")) GTEST_SKIP() << "this file system has no immutable files";
+        if (!set_flags(dir.file(f), "+i"))
+            GTEST_SKIP() << "this file system has no immutable files";
     }
     run_result r = run_program(dir, save_and_report);
     EXPECT_EQ(shown_by(r.out, 6), said_save_cannot_open);
@@ -562,7 +598,8 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     EXPECT_EQ(shown_by(saved.out, 6), said_save_cannot_open);
     EXPECT_EQ(shown_by(reported.out, 10), said_cannot_open);
     EXPECT_EQ(shown_by(loaded.out, 11), said_cannot_open);
-    EXPECT_NE(saved.out.find(gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n")), std::string::npos)
+    EXPECT_NE(saved.out.find(gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n")),
+              std::string::npos)
         << "the records count as saved";
     EXPECT_GE(waited, 2.0) << "no wait for the other program";
     EXPECT_LE(waited, 10.0);
