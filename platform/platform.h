@@ -36,19 +36,24 @@ enum class replace_result { done, cannot_open, cannot_write };
 // Writes `n` bytes as the new content of the file `name` in the working
 // directory, or of the file a link of that name leads to.  The bytes go to
 // a new file beside it, reach the disk, and only then take its place in one
-// step, with its mode, owner, group, ACL and attributes; on any failure
-// before that step the file is left exactly as it was.  Where a new file
-// could not keep all of that (another hard link to the file, an owner or
-// attribute the user may not give, a folder the user may not write to),
-// the bytes are written over the file itself, and on a failure its old
-// bytes are written back.  done comes only once the bytes are on the disk.
-// `text` asks for the platform's text line ends ("\n" becomes "\r\n" on
-// Windows).
+// step, with its mode, owner, group, ACL, attributes and flags; on any
+// failure before that step the file is left exactly as it was.  Where there
+// was no file, the new one gets what any new file gets in that folder.
+// Where a new file could not keep all of that or take the file's place
+// (another hard link to the file, an owner, attribute or flag the user may
+// not give, a folder the user may not write to, a mount point), the bytes
+// are written over the file itself: its old bytes are kept meanwhile in
+// "NAME~" beside it where the folder allows, and on a failure written back.
+// Another program's save or load of the same file is waited for a few
+// seconds, then the file counts as one that cannot be opened.  done comes
+// only once the bytes are on the disk.  `text` asks for the platform's text
+// line ends ("\n" becomes "\r\n" on Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
 // exists: something (a file, a link, a folder) already has the name, and
 // is left as it was.  failed: the file could not be made, or not written
-// whole and to the disk; nothing of it is left.
+// whole and to the disk, and nothing of it is left; or it is whole on the
+// disk but its name may not be, and it stays.
 enum class new_file_result { done, exists, failed };
 
 // Makes the file `name` in the working directory, only if nothing has that
@@ -57,7 +62,9 @@ enum class new_file_result { done, exists, failed };
 // once the file and its name are on the disk.
 new_file_result write_new_file(const char* name, const char* bytes, size_t n);
 
-// Reads up to `cap` bytes of the file `name` into `buf`.  Returns the number
-// read (less than `cap` at the end of the file), or -1 when the file cannot
-// be opened as a regular file or a read fails.
+// Reads up to `cap` bytes of the file `name` into `buf`, after any save of
+// it that another program is making.  Returns the number read (less than
+// `cap` at the end of the file), or -1 when the file cannot be opened as a
+// regular file, another program holds it for longer than a load waits, or
+// a read fails.
 long read_file(const char* name, char* buf, size_t cap);

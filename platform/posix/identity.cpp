@@ -1,6 +1,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +13,10 @@
 
 namespace {
 
-// The access ACL is kept by the kernel as this attribute, so copying the
-// attributes copies it without an ACL library.
+// The ACLs are kept by the kernel as these attributes, so copying the
+// attributes copies the access ACL without an ACL library.
 const char access_acl[] = "system.posix_acl_access";
+const char default_acl[] = "system.posix_acl_default";
 
 // The kernel's limits for the list of names and for one value.
 struct attribute_copy {
@@ -40,6 +45,44 @@ bool copy_attributes(const char* path, int fd) {
     return acl || ::fremovexattr(fd, access_acl) == 0 || unsupported(errno);
 }
 
+#ifdef FS_IOC_GETFLAGS
+// The inode flags (chattr's) that say how the file's content is kept and
+// used.  Not immutable nor append-only, as a file with either is never
+// replaced; nor what the file system keeps for itself (extents, inline
+// data, encryption).
+const int carried_flags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                          FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
+                          FS_NOCOMP_FL | FS_DAX_FL;
+
+bool no_flags_here(int error) {
+    return error == ENOTTY || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL ||
+           error == ENOSYS;
+}
+
+// Where the file system has inode flags, the new file gets the old one's;
+// the ones it inherited from the folder and the old file lacks go.
+bool carry_flags(int old_fd, int fd) {
+    int old = 0, now = 0;
+    if (::ioctl(old_fd, FS_IOC_GETFLAGS, &old) != 0) return no_flags_here(errno);
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0)
+        return no_flags_here(errno) && (old & carried_flags) == 0;
+    int wanted = (now & ~carried_flags) | (old & carried_flags);
+    return wanted == now || ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0;
+}
+#else
+bool carry_flags(int, int) { return true; }
+#endif
+
+// The kernel's form of an ACL: a version, then entries of a tag, the
+// rights and an id, little-endian.
+const size_t acl_header = 4, acl_entry = 8;
+enum acl_tag { user_obj = 0x01, group_obj = 0x04, mask = 0x10, other = 0x20 };
+
+unsigned acl_u16(const char* p) {
+    return static_cast<unsigned char>(p[0]) |
+           static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+}
+
 }  // namespace
 
 // No one but root may read the new file while it changes hands: until it
@@ -48,5 +91,25 @@ bool copy_attributes(const char* path, int fd) {
 // ACL's own, and grants no more than the old file did at any moment.
 bool carry_identity(const target& t, int fd) {
     return ::fchmod(fd, S_IWUSR) == 0 && ::fchown(fd, t.owner, t.group) == 0 &&
-           copy_attributes(t.path, fd);
+           copy_attributes(t.path, fd) && carry_flags(t.fd, fd);
+}
+
+// With a default ACL the kernel applies no umask: the new file's owner,
+// group (or mask) and other rights are the ACL's, less execution.
+mode_t new_file_mode(const char* folder) {
+    ssize_t len = ::getxattr(folder, default_acl, copy.value, sizeof copy.value);
+    if (len > static_cast<ssize_t>(acl_header)) {
+        unsigned rights[0x21] = {};
+        bool masked = false;
+        for (size_t at = acl_header; at + acl_entry <= static_cast<size_t>(len); at += acl_entry) {
+            unsigned tag = acl_u16(copy.value + at);
+            if (tag <= other) rights[tag] = acl_u16(copy.value + at + 2) & 6;
+            masked = masked || tag == mask;
+        }
+        return static_cast<mode_t>(rights[user_obj] << 6 | rights[masked ? mask : group_obj] << 3 |
+                                   rights[other]);
+    }
+    mode_t umask = ::umask(0);
+    ::umask(umask);
+    return 0666 & ~umask;
 }

@@ -1,23 +1,23 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
+#include "../text/saving.h"
 #include "replace_file.h"
 
 namespace {
 
-// The old bytes are kept in memory while the new ones are written.  The
-// largest data file is 1600 bytes and the largest report about 11 KiB; a
-// bigger file is no file of this program's, and is not written over.
-struct kept_file {
-    char old[64 * 1024];
+// The old file while it is written over, and its copy "NAME~" beside it.
+struct rewritten {
+    const target* t;
+    char copy[4200];
+    bool named;  // false: the path is too long for the copy's name
 };
 
-kept_file kept;
-
-bool read_at_start(int fd, char* p, size_t n) {
+bool read_at_start(void* file, char* p, size_t n) {
+    int fd = static_cast<rewritten*>(file)->t->fd;
     for (off_t at = 0; n > 0;) {
         ssize_t r = ::pread(fd, p, n, at);
         if (r < 0 && errno == EINTR) continue;
@@ -41,35 +41,34 @@ bool write_at_start(int fd, const char* p, size_t n) {
     return true;
 }
 
-// The file's whole content becomes `p`, on the disk.
-bool put(int fd, const char* p, size_t n) {
+bool put(void* file, const char* p, size_t n, bool) {
+    int fd = static_cast<rewritten*>(file)->t->fd;
     return write_at_start(fd, p, n) && ::ftruncate(fd, static_cast<off_t>(n)) == 0 &&
            ::fsync(fd) == 0;
 }
 
-replace_result rewrite(int fd, const char* bytes, size_t n) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return replace_result::cannot_write;
-    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(sizeof kept.old))
-        return replace_result::cannot_open;
-    size_t old_size = static_cast<size_t>(st.st_size);
-    if (!read_at_start(fd, kept.old, old_size)) return replace_result::cannot_write;
-    if (put(fd, bytes, n)) return replace_result::done;
-    put(fd, kept.old, old_size);
-    return replace_result::cannot_write;
+// A folder that takes no new file, or a copy left by an earlier save that
+// was cut off (the only whole one of its old bytes, perhaps), means no
+// copy: the file is written all the same.
+bool keep_old(void* file, const char* p, size_t n) {
+    rewritten& r = *static_cast<rewritten*>(file);
+    return r.named && write_whole_file(r.copy, r.t->folder, p, n).kept;
+}
+
+void drop_old(void* file) {
+    rewritten& r = *static_cast<rewritten*>(file);
+    if (::unlink(r.copy) == 0) sync_folder(r.t->folder);
 }
 
 }  // namespace
 
-// Opened for reading too, to keep the old bytes: a file that may be
-// written but not read is refused.  Not through a link, nor blocking on a
-// pipe that took the file's place since it was looked at.
+// The file held for reading too, to keep the old bytes: a file that may be
+// written but not read is refused.
 replace_result write_in_place(const target& t, const char* bytes, size_t n) {
-    int fd = ::open(t.path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return replace_result::cannot_open;
-    replace_result r = rewrite(fd, bytes, n);
-    // Once synced the bytes are on the disk; what closing says changes
-    // nothing of that.
-    ::close(fd);
-    return r;
+    if (!t.readable) return replace_result::cannot_open;
+    rewritten r{&t, {}, false};
+    int len = std::snprintf(r.copy, sizeof r.copy, "%s~", t.path);
+    r.named = len > 0 && static_cast<size_t>(len) < sizeof r.copy;
+    in_place_calls calls{&r, read_at_start, put, keep_old, drop_old};
+    return rewrite_in_place(calls, static_cast<unsigned long long>(t.size), bytes, n, false);
 }

@@ -47,8 +47,10 @@ void temp_name(const target& t, char* out, size_t cap, const char* tail = nullpt
 }
 
 // The new file while it is written.  Unnamed (O_TMPFILE) where the file
-// system allows, so that a crash leaves nothing behind; named by mkstemp
-// where it does not.
+// system allows, so that no one can reach it and a crash leaves nothing
+// behind: it is made with 0666 for the kernel to apply the umask or the
+// folder's default ACL, as to any new file there.  Named by mkstemp where
+// it does not, and then open to its maker alone until it is whole.
 struct new_file {
     int fd = -1;
     bool named = false;
@@ -57,7 +59,7 @@ struct new_file {
 
 bool create(const target& t, new_file& f) {
 #ifdef O_TMPFILE
-    f.fd = ::open(t.folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    f.fd = ::open(t.folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (f.fd >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
 #endif
@@ -67,7 +69,15 @@ bool create(const target& t, new_file& f) {
     return f.named;
 }
 
-// Gives the unnamed file a name of its own beside the target.
+// A named new file without an old one to take the mode of, now whole, gets
+// what the folder gives a new file.
+bool open_up(const target& t, const new_file& f) {
+    if (t.exists || !f.named) return true;
+    return ::fchmod(f.fd, new_file_mode(t.folder)) == 0 || modes_fixed(errno);
+}
+
+// Gives the unnamed file a name of its own beside the target: through
+// /proc, or by its descriptor where /proc is not mounted.
 bool give_name(const target& t, new_file& f) {
     if (f.named) return true;
     char self[64];
@@ -92,35 +102,31 @@ void discard(new_file& f) {
 }
 
 // The new file, whole and on the disk with its identity, takes the old
-// one's place in one step.
-replace_result take_place(const target& t, new_file& f, const char* bytes, size_t n) {
-    bool ok = ::fchmod(f.fd, t.mode) == 0 && write_fully(f.fd, bytes, n) && ::fsync(f.fd) == 0 &&
-              give_name(t, f);
+// one's place in one step.  A file that no rename may replace (a mount
+// point, a file on another mount than its folder) is written in place.
+replace_result take_place(target& t, new_file& f, const char* bytes, size_t n) {
+    bool ok = (!t.exists || ::fchmod(f.fd, t.mode) == 0) && write_fully(f.fd, bytes, n) &&
+              ::fsync(f.fd) == 0 && open_up(t, f) && give_name(t, f);
     ok = ::close(f.fd) == 0 && ok;
-    ok = ok && ::rename(f.name, t.path) == 0;
+    if (ok && ::rename(f.name, t.path) != 0) {
+        ok = false;
+        if (t.exists && (errno == EBUSY || errno == EXDEV)) {
+            ::unlink(f.name);
+            return write_in_place(t, bytes, n);
+        }
+    }
     if (!ok) {
         if (f.named) ::unlink(f.name);
         return replace_result::cannot_write;
     }
+    release(t);
     return sync_folder(t.folder) ? replace_result::done : replace_result::cannot_write;
 }
 
-}  // namespace
-
-bool sync_folder(const char* folder) {
-    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno == EACCES;
-    bool ok = ::fsync(dir) == 0;
-    return ::close(dir) == 0 && ok;
-}
-
-// A new file would cut a hard link off, or lose an owner, group or
-// attribute it cannot carry, or cannot be made in a folder that holds a
-// file the user may write: then the file is written in place.
-replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
-    target t;
-    replace_result found = resolve(name, t);
-    if (found != replace_result::done) return found;
+// A new file would cut a hard link off, or lose an owner, group, attribute
+// or flag it cannot carry, or cannot be made in a folder that holds a file
+// the user may write: then the file is written in place.
+replace_result save(target& t, const char* bytes, size_t n) {
     if (t.exists && t.links > 1) return write_in_place(t, bytes, n);
     new_file f;
     if (!create(t, f)) {
@@ -134,13 +140,41 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
     return take_place(t, f, bytes, n);
 }
 
+}  // namespace
+
+// Not every file system syncs a folder: VirtualBox shared folders and CIFS
+// before Linux 4.17 say EINVAL, others ENOTSUP or EBADF.  Their names are
+// kept as well as they can be; any other failure is one.
+bool sync_folder(const char* folder) {
+    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == EACCES;
+    bool ok = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP ||
+              errno == EBADF;
+    return ::close(dir) == 0 && ok;
+}
+
+bool modes_fixed(int error) {
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
+    target t;
+    replace_result found = resolve(name, t);
+    if (found != replace_result::done) return found;
+    replace_result saved = save(t, bytes, n);
+    release(t);
+    return saved;
+}
+
 // Opened without blocking: a named pipe in the data file's place would
 // otherwise hold the program until some writer came, and then be refused.
 long read_file(const char* name, char* buf, size_t cap) {
     int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A load waits for a save in place to end, so that it never reads half
+    // of one.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lock_file(fd, false)) {
         ::close(fd);
         return -1;
     }

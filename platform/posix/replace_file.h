@@ -1,9 +1,10 @@
 #pragma once
 
-// What the POSIX file replacement is made of, one file a job: finding the
-// file a name leads to, giving a new file the old one's owner and
-// attributes, and rewriting a file in place where no new file may take its
-// place.
+// What the POSIX file replacement is made of, one file a job: finding and
+// holding the file a name leads to, the lock that other programs' saves
+// and loads respect, giving a new file the old one's identity, rewriting a
+// file in place where no new file may take its place, and making a whole
+// new file.
 
 #include <sys/types.h>
 
@@ -16,29 +17,67 @@ struct target {
     char path[4096];
     char folder[4096];  // where the new file is made and which is synced
     const char* base;   // the last part of `path`
-    bool exists;        // false: there is nothing to keep but the mode
-    mode_t mode;        // the mode the new file gets
+    bool exists;        // false: there is no old file to keep anything of
+    // The old file, open and locked from before its identity is read until
+    // it has been replaced; -1 when there is none.
+    int fd;
+    bool readable;  // `fd` reads too, as writing in place needs
+    mode_t mode;
     uid_t owner;
     gid_t group;
     nlink_t links;
+    off_t size;
 };
 
-// Finds the file to replace, following links as far as the kernel would.
-// A folder, a pipe, a device, a read-only file or a link that may not be
-// followed is refused as an open for writing would refuse it.
+// Finds the file to replace, following links as far as the kernel would,
+// and holds it.  A folder, a pipe, a device, a read-only or immutable file
+// or a link that may not be followed is refused as an open for writing
+// would refuse it; so is a file another program holds longer than a save
+// waits.
 replace_result resolve(const char* name, target& t);
 
-// Gives the new file `fd` the owner, group and extended attributes (the
-// access ACL among them) of the file `t` names.  False when any of them
-// cannot be carried over: the old file must then be written in place.
+// Lets go of the old file.
+void release(target& t);
+
+// Takes the lock on an open file that saves and loads take: `exclusive`
+// for a save, shared for a load.  Waits a few seconds for another program
+// that holds it; false when it still does, or the lock failed.  A file
+// system without locks counts as locked.
+bool lock_file(int fd, bool exclusive);
+
+// Gives the new file `fd` the owner, group, extended attributes (the
+// access ACL among them) and inode flags of the old file.  False when any
+// of them cannot be carried over: the old file must then be written in
+// place.
 bool carry_identity(const target& t, int fd);
 
-// Writes the new bytes over the file itself, which keeps its inode and so
-// everything that belongs to it.  On a failure its old bytes are written
-// back.
+// The mode a file made with 0666 in `folder` gets: the folder's default
+// ACL decides where it has one, else the umask.
+mode_t new_file_mode(const char* folder);
+
+// Writes the new bytes over the old file itself, which keeps its inode and
+// so everything that belongs to it; the old bytes are kept meanwhile in
+// "NAME~" beside it.  On a failure its old bytes are written back.
 replace_result write_in_place(const target& t, const char* bytes, size_t n);
 
 // Syncs the folder, so that a name made or changed in it reaches the disk.
-// A folder the user may not read cannot be synced; then true, and the
-// file's own sync is the last step.
+// A folder the user may not read cannot be synced, nor one on a file
+// system that does not sync folders; then true, and the file's own sync is
+// the last step.
 bool sync_folder(const char* folder);
+
+// A file system that has no modes to change (ENOSYS), or keeps them fixed
+// (EPERM, ENOTSUP), as some FUSE and FAT mounts do: a file there gets what
+// it gives, as with a shell's ">".
+bool modes_fixed(int error);
+
+// A file made whole: `kept` when it stays, even though `result` may say
+// failed because its folder could not be synced.
+struct whole_file {
+    new_file_result result;
+    bool kept;
+};
+
+// Makes `path` only if nothing has that name yet, open to its owner alone,
+// writes the `n` bytes to it, and syncs it and `folder`, its folder.
+whole_file write_whole_file(const char* path, const char* folder, const char* bytes, size_t n);

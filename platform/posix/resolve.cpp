@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +13,9 @@ namespace {
 // The kernel's own limit: a name may pass through 40 links, no more.
 const int max_links = 40;
 
-mode_t created_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// How often a file that another program replaced while this one waited
+// for it is looked for again.
+const int max_replaced = 3;
 
 void split(target& t) {
     const char* slash = std::strrchr(t.path, '/');
@@ -59,37 +58,77 @@ bool follow(target& t) {
     return true;
 }
 
-// Takes what is kept of the file found at `t.path`.
-replace_result found(target& t, const struct stat& st) {
+// Takes hold of the file found at `t.path`: opened (for reading too where
+// it may be read), locked, and looked at through the lock, so that no other
+// save changes it between that look and its replacement.  `replaced` when
+// another program's save put a new file in its place meanwhile.
+replace_result hold(target& t, bool& replaced) {
+    replaced = false;
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    t.fd = ::open(t.path, O_RDWR | flags);
+    t.readable = t.fd >= 0;
+    if (t.fd < 0 && errno == EACCES) t.fd = ::open(t.path, O_WRONLY | flags);
+    if (t.fd < 0) return replace_result::cannot_open;
+    if (!lock_file(t.fd, true)) return replace_result::cannot_open;
+    struct stat held, named;
+    if (::fstat(t.fd, &held) != 0) return replace_result::cannot_write;
+    if (::stat(t.path, &named) != 0) {
+        replaced = errno == ENOENT;
+        return replaced ? replace_result::done : replace_result::cannot_write;
+    }
+    replaced = named.st_dev != held.st_dev || named.st_ino != held.st_ino;
+    if (!S_ISREG(held.st_mode)) return replace_result::cannot_open;
+    t.mode = held.st_mode & 07777;
+    t.owner = held.st_uid;
+    t.group = held.st_gid;
+    t.links = held.st_nlink;
+    t.size = held.st_size;
+    return replace_result::done;
+}
+
+// Takes what is kept of the file found at `t.path`.  An immutable file
+// fails the check for writing with EPERM: refused like a read-only one.
+replace_result found(target& t, const struct stat& st, bool& replaced) {
     if (!S_ISREG(st.st_mode)) return replace_result::cannot_open;
     if (::access(t.path, W_OK) != 0) {
         bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
         return refused ? replace_result::cannot_open : replace_result::cannot_write;
     }
     t.exists = true;
-    t.mode = st.st_mode & 07777;
-    t.owner = st.st_uid;
-    t.group = st.st_gid;
-    t.links = st.st_nlink;
-    return replace_result::done;
+    return hold(t, replaced);
 }
 
-}  // namespace
-
-replace_result resolve(const char* name, target& t) {
+replace_result look_up(const char* name, target& t, bool& replaced) {
     std::snprintf(t.path, sizeof t.path, "%s", name);
     t.exists = false;
     for (int links = 0;; ++links) {
         split(t);
         struct stat st;
         if (::lstat(t.path, &st) != 0) {
-            // Only a missing file means there is none to keep the mode of.
-            if (errno != ENOENT) return replace_result::cannot_write;
-            t.mode = created_mode();
-            return replace_result::done;
+            // Only a missing file means there is none to keep anything of.
+            return errno == ENOENT ? replace_result::done : replace_result::cannot_write;
         }
-        if (!S_ISLNK(st.st_mode)) return found(t, st);
+        if (!S_ISLNK(st.st_mode)) return found(t, st, replaced);
         if (links == max_links) return replace_result::cannot_open;  // a loop of links
         if (!may_follow(t, st) || !follow(t)) return replace_result::cannot_open;
     }
+}
+
+}  // namespace
+
+replace_result resolve(const char* name, target& t) {
+    t.fd = -1;
+    for (int tries = 0; tries < max_replaced; ++tries) {
+        bool replaced = false;
+        replace_result r = look_up(name, t, replaced);
+        if (r != replace_result::done) release(t);
+        if (!replaced) return r;
+        release(t);
+    }
+    return replace_result::cannot_open;
+}
+
+void release(target& t) {
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
 }

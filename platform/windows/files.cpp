@@ -1,4 +1,5 @@
 #include "../platform.h"
+#include "../text/saving.h"
 #include "win32.h"
 
 #include <cstdio>
@@ -39,17 +40,17 @@ bool write_content(HANDLE h, const char* bytes, size_t n, bool text) {
 
 namespace {
 
-// Creates a file beside `name` that did not exist before; its name goes to
-// `temp`.
-HANDLE create_temp(const char* name, wchar_t* temp, int cap) {
+// Creates a file beside `name` that did not exist before, with the rights
+// `security` gives it (the folder's when null); its name goes to `temp`.
+HANDLE create_temp(const char* name, wchar_t* temp, int cap, const SECURITY_ATTRIBUTES* security) {
     static unsigned attempt = 0;
     for (int tries = 0; tries < 100; ++tries) {
         char narrow[MAX_PATH];
         std::snprintf(narrow, sizeof narrow, "%s.%lu-%u.tmp", name,
                       static_cast<unsigned long>(GetCurrentProcessId()), ++attempt);
         if (!widen(narrow, temp, cap)) return INVALID_HANDLE_VALUE;
-        HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+        HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, const_cast<SECURITY_ATTRIBUTES*>(security),
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
         DWORD e = GetLastError();
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) break;
@@ -66,9 +67,11 @@ replace_result check_target(const wchar_t* target, bool& exists) {
     if (!GetFileAttributesExW(target, GetFileExInfoStandard, &info)) {
         DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND) return replace_result::done;
-        return e == ERROR_ACCESS_DENIED ? replace_result::cannot_open : replace_result::cannot_write;
+        return e == ERROR_ACCESS_DENIED ? replace_result::cannot_open
+                                        : replace_result::cannot_write;
     }
-    const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    const DWORD refused =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
     exists = true;
     return info.dwFileAttributes & refused ? replace_result::cannot_open : replace_result::done;
 }
@@ -85,52 +88,76 @@ DWORD link_count(const wchar_t* target) {
     return links;
 }
 
-// The old bytes are kept in memory while the new ones are written in
-// place.  The largest data file is 1600 bytes and the largest report about
-// 11 KiB; a bigger file is no file of this program's.
-struct kept_file {
-    char old[64 * 1024];
+// Another program that has the file open where this one would write or
+// read it (its save in place, its load) is waited for a few seconds, as a
+// lock is on POSIX; then the open fails as any other would.
+HANDLE open_waiting(const wchar_t* path, DWORD access) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HANDLE h = CreateFileW(path, access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD e = GetLastError();
+        bool held = e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+        if (h != INVALID_HANDLE_VALUE || !held ||
+            GetTickCount() - start >= static_cast<DWORD>(wait_for_holder_ms))
+            return h;
+        Sleep(10);
+    }
+}
+
+// The old file while it is written over, and its copy "NAME~" beside it.
+struct rewritten {
+    HANDLE h;
+    char copy[MAX_PATH + 2];
+    wchar_t wide_copy[MAX_PATH];
+    bool named;
 };
 
-kept_file kept;
-
-bool read_all(HANDLE h, char* p, DWORD n) {
+bool read_old(void* file, char* p, size_t n) {
+    HANDLE h = static_cast<rewritten*>(file)->h;
     while (n > 0) {
         DWORD got = 0;
-        if (!ReadFile(h, p, n, &got, nullptr) || got == 0) return false;
+        DWORD want = n > (1u << 20) ? (1u << 20) : static_cast<DWORD>(n);
+        if (!ReadFile(h, p, want, &got, nullptr) || got == 0) return false;
         p += got;
         n -= got;
     }
     return true;
 }
 
-// The file's whole content becomes `bytes`, on the disk.
-bool put(HANDLE h, const char* bytes, size_t n, bool text) {
+bool put(void* file, const char* bytes, size_t n, bool text) {
+    HANDLE h = static_cast<rewritten*>(file)->h;
     LARGE_INTEGER start{};
     return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && write_content(h, bytes, n, text) &&
            SetEndOfFile(h) && FlushFileBuffers(h);
 }
 
-replace_result rewrite(HANDLE h, const char* bytes, size_t n, bool text) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(h, &size)) return replace_result::cannot_write;
-    if (size.QuadPart > static_cast<LONGLONG>(sizeof kept.old)) return replace_result::cannot_open;
-    DWORD old_size = static_cast<DWORD>(size.QuadPart);
-    if (!read_all(h, kept.old, old_size)) return replace_result::cannot_write;
-    if (put(h, bytes, n, text)) return replace_result::done;
-    put(h, kept.old, old_size, false);
-    return replace_result::cannot_write;
+bool keep_old(void* file, const char* p, size_t n) {
+    rewritten& r = *static_cast<rewritten*>(file);
+    return r.named && write_new_file(r.copy, p, n) == new_file_result::done;
 }
 
+void drop_old(void* file) { DeleteFileW(static_cast<rewritten*>(file)->wide_copy); }
+
 // Writes the new bytes over the file itself, which keeps everything that
-// belongs to it; on a failure its old bytes are written back.
-replace_result write_in_place(const wchar_t* target, const char* bytes, size_t n, bool text) {
-    HANDLE h = CreateFileW(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
-    replace_result r = rewrite(h, bytes, n, text);
-    CloseHandle(h);
-    return r;
+// belongs to it; its old bytes are kept meanwhile in "NAME~", and on a
+// failure written back.  Others may read it meanwhile no more than write
+// it: a load elsewhere waits.
+replace_result write_in_place(const char* name, const wchar_t* target, const char* bytes, size_t n,
+                              bool text) {
+    rewritten r{open_waiting(target, GENERIC_READ | GENERIC_WRITE), {}, {}, false};
+    if (r.h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
+    int len = std::snprintf(r.copy, sizeof r.copy, "%s~", name);
+    r.named = len > 0 && len < MAX_PATH && widen(r.copy, r.wide_copy, MAX_PATH);
+    LARGE_INTEGER size;
+    replace_result done = replace_result::cannot_write;
+    if (GetFileSizeEx(r.h, &size)) {
+        in_place_calls calls{&r, read_old, put, keep_old, drop_old};
+        done =
+            rewrite_in_place(calls, static_cast<unsigned long long>(size.QuadPart), bytes, n, text);
+    }
+    CloseHandle(r.h);
+    return done;
 }
 
 bool full_path(const wchar_t* name, wchar_t* out) {
@@ -141,8 +168,8 @@ bool full_path(const wchar_t* name, wchar_t* out) {
 // ReplaceFileW gives the new file the old one's ACL, owner, attributes and
 // streams, and puts it in the old one's place.  It is given whole paths:
 // Wine's refuses names relative to the working folder.
-replace_result replace_existing(const wchar_t* target, const wchar_t* temp, const char* bytes,
-                                size_t n, bool text) {
+replace_result replace_existing(const char* name, const wchar_t* target, const wchar_t* temp,
+                                const char* bytes, size_t n, bool text) {
     wchar_t full_target[MAX_PATH];
     wchar_t full_temp[MAX_PATH];
     bool named = full_path(target, full_target) && full_path(temp, full_temp);
@@ -158,17 +185,40 @@ replace_result replace_existing(const wchar_t* target, const wchar_t* temp, cons
         return replace_result::cannot_write;
     }
     DeleteFileW(temp);
-    // The old file is untouched, but may not be replaced: it is written.
-    if (e == ERROR_UNABLE_TO_REMOVE_REPLACED || e == ERROR_ACCESS_DENIED)
-        return write_in_place(target, bytes, n, text);
+    // The old file is untouched, but may not be replaced (no right to, held
+    // open by another program, on another volume): it is written in place.
+    if (e == ERROR_UNABLE_TO_REMOVE_REPLACED || e == ERROR_ACCESS_DENIED ||
+        e == ERROR_SHARING_VIOLATION || e == ERROR_NOT_SAME_DEVICE)
+        return write_in_place(name, target, bytes, n, text);
     return replace_result::cannot_write;
+}
+
+// The old file's rights, which the new one has from the start: no one the
+// old file shut out can read the new records while they are written.
+struct old_rights {
+    alignas(DWORD) char descriptor[64 * 1024];
+    SECURITY_ATTRIBUTES attributes;
+};
+
+old_rights rights;
+
+// The old file's rights where they can be read, else its maker's alone;
+// ReplaceFileW gives the new file the old one's in the end.
+const SECURITY_ATTRIBUTES* rights_of(const wchar_t* target) {
+    DWORD need = 0;
+    if (!GetFileSecurityW(target, DACL_SECURITY_INFORMATION, rights.descriptor,
+                          sizeof rights.descriptor, &need))
+        return owner_only_rights();
+    rights.attributes = {sizeof rights.attributes, rights.descriptor, FALSE};
+    return &rights.attributes;
 }
 
 }  // namespace
 
 // The new file takes the old one's place in one step, so `name` is at every
 // instant the old file or the new one.  A file with other hard links, or
-// in a folder where no new file may be made, is written in place.
+// in a folder where no new file may be made, is written in place.  A new
+// file where there was none gets the folder's rights, as any new file.
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text) {
     wchar_t target[MAX_PATH];
     wchar_t temp[MAX_PATH];
@@ -176,11 +226,13 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool 
     bool exists = false;
     replace_result found = check_target(target, exists);
     if (found != replace_result::done) return found;
-    if (exists && link_count(target) > 1) return write_in_place(target, bytes, n, text);
-    HANDLE h = create_temp(name, temp, MAX_PATH);
+    if (exists && link_count(target) > 1) return write_in_place(name, target, bytes, n, text);
+    const SECURITY_ATTRIBUTES* security = exists ? rights_of(target) : nullptr;
+    if (exists && !security) return write_in_place(name, target, bytes, n, text);
+    HANDLE h = create_temp(name, temp, MAX_PATH, security);
     if (h == INVALID_HANDLE_VALUE) {
         bool refused = GetLastError() == ERROR_ACCESS_DENIED;
-        return exists && refused ? write_in_place(target, bytes, n, text)
+        return exists && refused ? write_in_place(name, target, bytes, n, text)
                                  : replace_result::cannot_open;
     }
     bool ok = write_content(h, bytes, n, text) && FlushFileBuffers(h);
@@ -189,7 +241,7 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool 
         DeleteFileW(temp);
         return replace_result::cannot_write;
     }
-    if (exists) return replace_existing(target, temp, bytes, n, text);
+    if (exists) return replace_existing(name, target, temp, bytes, n, text);
     if (!MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temp);
         return replace_result::cannot_write;
@@ -202,8 +254,7 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool 
 long read_file(const char* name, char* buf, size_t cap) {
     wchar_t wide[MAX_PATH];
     if (!widen(name, wide, MAX_PATH)) return -1;
-    HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = open_waiting(wide, GENERIC_READ);
     if (h == INVALID_HANDLE_VALUE) return -1;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);

@@ -30,17 +30,24 @@ struct owner_only {
     }
 };
 
+owner_only rights;
+
 }  // namespace
+
+const SECURITY_ATTRIBUTES* owner_only_rights() {
+    return rights.make() ? &rights.attributes : nullptr;
+}
 
 // CREATE_NEW refuses a name that is taken; a link of that name is looked
 // at as itself and never followed.
 new_file_result write_new_file(const char* name, const char* bytes, size_t n) {
     wchar_t wide[MAX_PATH];
     if (!widen(name, wide, MAX_PATH)) return new_file_result::failed;
-    owner_only rights;
-    if (!rights.make()) return new_file_result::failed;
-    HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, &rights.attributes, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const SECURITY_ATTRIBUTES* mine = owner_only_rights();
+    if (!mine) return new_file_result::failed;
+    HANDLE h =
+        CreateFileW(wide, GENERIC_WRITE, 0, const_cast<SECURITY_ATTRIBUTES*>(mine), CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         bool taken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;

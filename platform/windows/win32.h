@@ -30,3 +30,7 @@ bool is_console(HANDLE h);
 // Shows all `n` UTF-16 units on the console `h`, whatever its code page.
 // False when it refuses them.
 bool write_console_wide(HANDLE h, const wchar_t* units, size_t n);
+
+// Rights for the user the program runs as and for no one else, the
+// folder's inheritable rights kept out; null when they cannot be made.
+const SECURITY_ATTRIBUTES* owner_only_rights();

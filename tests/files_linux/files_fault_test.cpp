@@ -25,11 +25,8 @@
 
 #include "dialogue.h"
 #include "records.h"
+#include "shim.h"
 #include "text_search.h"
-
-#ifndef FAULT_SHIM
-#error "FAULT_SHIM names the preloaded library"
-#endif
 
 namespace {
 
@@ -56,16 +53,10 @@ struct environment {
     }
 };
 
-std::string asan_options() {
-    const char* old = std::getenv("ASAN_OPTIONS");
-    // The preloaded library comes before the sanitizer's runtime.
-    return std::string(old ? old : "") + (old && *old ? ":" : "") + "verify_asan_link_order=0";
-}
-
 // The program's environment for a run under the shim.
 std::map<std::string, std::string> preloaded(std::map<std::string, std::string> vars) {
     vars["LD_PRELOAD"] = FAULT_SHIM;
-    vars["ASAN_OPTIONS"] = asan_options();
+    vars["ASAN_OPTIONS"] = shim_asan_options();
     return vars;
 }
 
@@ -238,25 +229,41 @@ struct expected {
     bool refused;   // it tells the text of a failed open
 };
 
+// In place, the calls that write the file itself, after it is held; the
+// copy of its old bytes beside it is made before them and removed after.
+bool writes_the_file(const table& t, const std::string& name, size_t call) {
+    bool synced_after_cut = name == "fsync" && call >= 2 && t.calls[call - 2] == "ftruncate";
+    return name == "pread" || name == "pwrite" || name == "ftruncate" || synced_after_cut;
+}
+
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
     // The new file is shut (write-only for its maker) before it changes hands.
     bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
     bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
-                    name == "fsetxattr" || name == "fremovexattr";
+                    name == "fsetxattr" || name == "fremovexattr" || name == "ioctl_getflags";
     bool writing = call < t.at.load_start;
     bool in_place = t.setup.how == way::in_place;
+    // Before its identity is read, the old file is opened (for reading too,
+    // where it may be read, as writing in place needs) and locked.
+    bool holding = writing && (name == "open" || name == "flock");
+    bool released = name == "close" && call >= 2 && t.calls[call - 2] == "rename";
+    bool holding_or_resolving = holding || name == "lstat" || name == "access" ||
+                                name == "fstat" || name == "stat";
     expected e{};
     // A folder that may not be read is not synced; the close after a load
-    // or after a file synced in place changes nothing.
+    // or after a file synced in place changes nothing, nor does letting go
+    // of the old file once replaced.  In place, the copy of the old bytes
+    // is only made where it can be.
     e.harmless = kind == "short" || kind == "eintr" ||
                  (name == "open_folder" && kind == "eacces") ||
-                 (name == "close" && (!writing || in_place));
+                 (name == "close" && (!writing || in_place)) || released ||
+                 (name == "open" && writing && !in_place && kind == "eacces") ||
+                 (in_place && writing && !holding_or_resolving && !writes_the_file(t, name, call));
     // No new file may be made there, or it cannot carry the old one's
-    // owner or attributes: the old file is written in place.
+    // owner, attributes or flags: the old file is written in place.
     e.in_place = writing && (identity || (making && kind == "eacces"));
-    e.refused = (making && kind != "eacces") || (name == "access" && kind == "eacces") ||
-                (in_place && writing && name == "open");
+    e.refused = (making && kind != "eacces") || (name == "access" && kind == "eacces") || holding;
     return e;
 }
 
@@ -288,13 +295,23 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     if (killed) {
         EXPECT_EQ(o.r.status, -1) << "the program was not killed";
         if (in_place) {
-            // What the in-place way cannot promise: killed between writing
-            // and cutting, the file holds the new bytes over the old.
+            // Killed while it is written over, the file is torn; the copy
+            // "NAME~" beside it then holds the old bytes whole.
+            for (const auto& left : o.leftovers) {
+                EXPECT_TRUE(left.first == "engineer.txt~" || left.first == "report.txt~") << left.first;
+            }
+            auto copy = [&](const char* name) {
+                auto left = o.leftovers.find(name);
+                return left == o.leftovers.end() ? std::string("none") : left->second;
+            };
             EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data ||
-                        o.data.bytes == uncut(new_data, old_data));
+                        (o.data.bytes == uncut(new_data, old_data) &&
+                         copy("engineer.txt~") == old_data))
+                << "data file torn without a whole copy of the old bytes";
             EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report ||
-                        o.report.bytes == uncut(new_report, old_report));
-            EXPECT_TRUE(o.leftovers.empty()) << "left behind: " << o.leftovers.begin()->first;
+                        (o.report.bytes == uncut(new_report, old_report) &&
+                         copy("report.txt~") == old_report))
+                << "report torn without a whole copy of the old bytes";
             return;
         }
         EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data) << "data file mixed";
@@ -319,7 +336,12 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     if (reported) {
         EXPECT_EQ(o.report.bytes, new_report) << "success told, old report in place";
     }
-    EXPECT_TRUE(o.leftovers.empty()) << "left behind: " << o.leftovers.begin()->first;
+    // In place, a copy of the old bytes that could not be removed stays.
+    bool copy_kept = in_place && t.calls[call - 1] == "unlink";
+    for (const auto& left : o.leftovers) {
+        EXPECT_TRUE(copy_kept) << "left behind: " << left.first;
+        EXPECT_EQ(left.second, left.first == "engineer.txt~" ? old_data : old_report) << left.first;
+    }
 
     // Each operation told exactly one outcome.
     const std::string cannot_write = gbk("不能写文件!\n");
@@ -388,8 +410,10 @@ bool has(const std::vector<std::string>& calls, const char* name) {
 // The calls each way must make, so that each is failed once.
 std::vector<const char*> expected_calls(const run_setup& setup) {
     if (setup.how == way::in_place)
-        return {"open", "fstat", "pread", "pwrite", "ftruncate", "fsync", "close"};
-    std::vector<const char*> calls{"fchown", "llistxattr", "fchmod", "write", "fsync", "rename"};
+        return {"open", "flock", "fstat", "pread", "open_create", "pwrite", "ftruncate", "fsync",
+                "unlink", "close"};
+    std::vector<const char*> calls{"open", "flock", "stat", "fchown", "llistxattr", "ioctl_getflags",
+                                   "fchmod", "write", "fsync", "rename"};
     calls.push_back(setup.attribute ? "fsetxattr" : "fremovexattr");
     if (setup.attribute) calls.push_back("lgetxattr");
     return calls;

@@ -1,0 +1,38 @@
+#include <sys/file.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "../text/saving.h"
+#include "replace_file.h"
+
+namespace {
+
+// Some network and FUSE mounts have no locks: there a save or a load goes
+// on without one, as before there were locks.
+bool no_locks_here(int error) {
+    return error == ENOLCK || error == EINVAL || error == ENOSYS || error == ENOTSUP ||
+           error == EOPNOTSUPP;
+}
+
+long long now_ms() {
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// flock, which a lock on the whole file is, tried again every 10 ms: a
+// wait in the kernel would have no end of its own.
+bool lock_file(int fd, bool exclusive) {
+    const long long give_up = now_ms() + wait_for_holder_ms;
+    for (;;) {
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return no_locks_here(errno);
+        if (now_ms() >= give_up) return false;
+        timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}

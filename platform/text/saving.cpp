@@ -1,0 +1,26 @@
+#include "saving.h"
+
+namespace {
+
+struct kept_file {
+    char old[largest_kept_file];
+};
+
+kept_file kept;
+
+}  // namespace
+
+replace_result rewrite_in_place(const in_place_calls& calls, unsigned long long size,
+                                const char* bytes, size_t n, bool text) {
+    if (size > sizeof kept.old) return replace_result::cannot_open;
+    size_t old_size = static_cast<size_t>(size);
+    if (!calls.read_old(calls.file, kept.old, old_size)) return replace_result::cannot_write;
+    bool copied = calls.keep_old(calls.file, kept.old, old_size);
+    if (calls.put(calls.file, bytes, n, text)) {
+        if (copied) calls.drop_old(calls.file);
+        return replace_result::done;
+    }
+    // A file not written back whole has its old bytes in the copy alone.
+    if (calls.put(calls.file, kept.old, old_size, false) && copied) calls.drop_old(calls.file);
+    return replace_result::cannot_write;
+}
