@@ -2,7 +2,8 @@
 #   make run      builds the program alone and starts it (no GoogleTest)
 #   make test     builds everything, tests included, and runs every test
 #   make install  installs the program and its documents (PREFIX, DESTDIR)
-#   make package  makes the packages (.tar.gz and .deb on Linux)
+#   make package  makes the packages (.tar.gz and .deb on Linux), the same
+#                 bytes from the same source (see README, For packagers)
 # `make run` leaves the tests as the folder has them: after a `make test`
 # it still builds only the program, and nothing is built twice.  A `make
 # test` that stops for want of GoogleTest leaves the folder as it was.
@@ -35,8 +36,9 @@ test:
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# With the umask a package's folders are made with, whatever the user's.
 package: program
-	cd $(BUILD) && cpack
+	cd $(BUILD) && umask 022 && cpack
 
 clean:
 	rm -rf $(BUILD)

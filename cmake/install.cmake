@@ -101,4 +101,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
 
+# The same source gives the same packages, byte for byte: every time stamp
+# is SOURCE_DATE_EPOCH (or the last commit's time), and the archives are
+# written again in a fixed order (CPack 3.19 or later runs the script).
+# The .deb takes the modes of the folders and files CPack makes for it
+# from the umask, which `make package` sets to 022, as dpkg-buildpackage
+# does.
+find_program(ENGINEERS_GIT git)
+mark_as_advanced(ENGINEERS_GIT)
+set(CPACK_ENGINEERS_GIT "${ENGINEERS_GIT}")
+set(CPACK_ENGINEERS_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack.cmake)
+
 include(CPack)
