@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Prints two figures of the program:
 #  1. start-to-exit time for the input "0" against a minimal C program that
-#     writes the same bytes (goal: a ratio of at most 1.5).  The two are
-#     started alternately, A B A B, and the figure is the median of the
-#     per-pair ratios, so a slow spell of the machine falls on both halves
-#     of a pair and a few disturbed pairs do not move it;
+#     writes the same bytes (goal: a ratio of at most 1.15), or against
+#     another build of the program given second (what a flag costs; then
+#     this figure alone).  The two are started alternately, A B A B, and
+#     the figure is the median of the per-pair ratios, so a slow spell of
+#     the machine falls on both halves of a pair and a few disturbed pairs
+#     do not move it;
 #  2. heap allocations of a session of 100 menu choices against one of
 #     10,000 (goal: the same number: nothing is allocated per operation).
-# Usage: bench/startup_and_heap.sh [path/to/engineers]   (needs cc, valgrind)
+# Usage: bench/startup_and_heap.sh [path/to/engineers [path/to/other/engineers]]
+#   (needs cc, valgrind)
 #   PAIRS  number of A B pairs (default 1000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/engineers}")
+other=""
+[ $# -lt 2 ] || other=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -89,8 +94,14 @@ EOF
 cc -O2 -o pairs pairs.c
 
 pairs=${PAIRS:-1000}
+if [ -n "$other" ]; then
+  "$other" < in.0 | cmp -s - expected.bin || { echo "$other writes other bytes" >&2; exit 1; }
+  read -r ours base ratio < <(./pairs "$program" "$other" in.0 "$pairs")
+  echo "start to exit, input 0 ($pairs pairs, medians): $program ${ours} us, $other ${base} us, median ratio ${ratio}"
+  exit 0
+fi
 read -r ours base ratio < <(./pairs "$program" ./baseline in.0 "$pairs")
-echo "start to exit, input 0 ($pairs pairs, medians): engineers ${ours} us, minimal C program ${base} us, median ratio ${ratio} (goal <= 1.5)"
+echo "start to exit, input 0 ($pairs pairs, medians): engineers ${ours} us, minimal C program ${base} us, median ratio ${ratio} (goal <= 1.15)"
 
 session() {  # $1 menu choices: out-of-range numbers, listings and sorts of an empty roster
   awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) { k = i % 3; if (k == 0) print 12; else if (k == 1) print 8; else print "7 1" } print 0 }'
