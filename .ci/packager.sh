@@ -31,10 +31,23 @@ grep -Eq 'Type: +DYN' <<<"$header" && grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic" || f
 grep -q GNU_RELRO <<<"$segments" || fail "$linux has no GNU_RELRO segment"
 grep -Eq '\(FLAGS\).*BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || fail "$linux is not linked with BIND_NOW"
 grep -E 'GNU_STACK' <<<"$segments" | grep -Eq ' RW +0x' || fail "$linux has an executable stack"
+# libm's pieces linked in call the stack protector whatever the program's
+# own code does: GCC's record of each of the program's compilations (the
+# debug information of .ci/run's build) says what that was built with.
 grep -q ' __stack_chk_fail' <<<"$imports" || fail "$linux has no stack protector"
-checked=$(grep -Eo ' __[a-z0-9_]+_chk(@|$)' <<<"$imports" | tr -d ' @' | tr '\n' ' ')
+producers=$(readelf --debug-dump=info "$linux" | grep -E 'DW_AT_producer.*GNU C\+\+' || true)
+[ -n "$producers" ] || fail "$linux has no GCC compilation records (debug information)"
+flags=(-fstack-protector-strong -fstack-clash-protection)
+[ "$(uname -m)" != x86_64 ] || flags+=(-fcf-protection=full)
+for flag in "${flags[@]}"; do
+  unguarded=$(grep -cv -e " $flag" <<<"$producers" || true)
+  [ "$unguarded" -eq 0 ] || fail "$unguarded of the compilations in $linux are without $flag"
+done
+checked=$(grep -Eo ' __[a-z0-9_]+_chk(@|$)' <<<"$imports" | tr -d ' @' | tr '\n' ' ' || true)
 [ -n "$checked" ] || fail "$linux calls no checked (_FORTIFY_SOURCE) function"
-echo "PIE, GNU_RELRO, BIND_NOW, no executable stack, __stack_chk_fail, checked calls: $checked"
+echo "PIE, GNU_RELRO, BIND_NOW, no executable stack;" \
+  "$(wc -l <<<"$producers") compilations with the stack protector, stack-clash and CET protection;" \
+  "checked calls: $checked"
 
 echo "--- hardening of $windows"
 characteristics=$(x86_64-w64-mingw32-objdump -p "$windows" | grep -A8 '^DllCharacteristics')
