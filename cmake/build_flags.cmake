@@ -96,18 +96,17 @@ if(ENGINEERS_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSV
   # link takes when it sees the flag.
   engineers_compile_flags(LINK -fstack-protector-strong)
 
-  # The checked string and memory calls, at the highest level the compiler
-  # has (3 sizes buffers at run time), unless the packager's flags choose
-  # one.  Off under the sanitizers: their own checks see every access, and
-  # the checked calls would hide some from them.  For the program's own
-  # targets, made in this folder: the tests' set-up ignores some calls'
-  # results on purpose, which the checked headers flag.
+  # The checked string, memory and read calls, at the highest level the
+  # compiler has (3 also checks buffers sized at run time), unless the
+  # packager's flags choose one.  Off under the sanitizers: their own checks
+  # see every access, and the checked calls would hide some from them.  For
+  # the program's own targets, those made in this folder: the tests' set-up
+  # leaves some calls' results unread, which the checked headers warn of.
   engineers_optimised(optimised)
   if(optimised AND NOT ENGINEERS_SANITIZE AND NOT ENGINEERS_FUZZERS
      AND NOT "${CMAKE_CXX_FLAGS} ${ENGINEERS_CPPFLAGS}" MATCHES "_FORTIFY_SOURCE")
     set(CMAKE_REQUIRED_QUIET ON)
     check_cxx_source_compiles([[
-#include <cstring>
 #ifdef __has_builtin
 #if __has_builtin(__builtin_dynamic_object_size)
 int main() { return 0; }
@@ -145,5 +144,6 @@ int main() { return 0; }
   endif()
 endif()
 
-# The packager's own flags come last, so that theirs win where both set one.
+# The packager's CPPFLAGS come after the house flags, so that theirs win
+# where both set one (CXXFLAGS, in CMAKE_CXX_FLAGS, come before them all).
 add_compile_options(${engineers_cppflags})
