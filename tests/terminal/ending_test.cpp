@@ -165,7 +165,8 @@ void start_at_terminal(program& p, const start_plan& plan) {
 
 // The leader, as a shell with job control: the program in a process group
 // of its own, first in the terminal's foreground, then, once the test
-// orders it, behind the leader.
+// orders it, behind the leader.  The terminal stops a background job that
+// writes to it too (stty tostop).
 [[noreturn]] void lead_session(int slave, int reports, int orders, const start_plan& plan) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
@@ -193,6 +194,10 @@ void start_at_terminal(program& p, const start_plan& plan) {
 void start_in_session(program& p, const start_plan& plan) {
     int master = -1, slave = -1, reports[2], orders[2];
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(slave, &modes), 0);
+    modes.c_lflag |= TOSTOP;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
@@ -339,6 +344,18 @@ void term_at_stopped_terminal(program& p) {
     send(p, "\x13");
     send(p, "8\n");
     std::this_thread::sleep_for(milliseconds(200));
+    signal_now(p, SIGTERM);
+    finish(p);
+}
+
+// The same with nothing asked: the program waits for input, and what it
+// would write on the way out cannot be shown either.
+void term_at_stopped_idle_terminal(program& p) {
+    ASSERT_TRUE(wait_for(p, menu_prompt)) << p.out;
+    send(p, utf8(typed_add(zhang)));
+    ASSERT_TRUE(wait_for(p, menu_prompt, 2)) << p.out;
+    send(p, "\x13");
+    std::this_thread::sleep_for(milliseconds(50));
     signal_now(p, SIGTERM);
     finish(p);
 }
@@ -514,7 +531,7 @@ TEST_P(ending, KeepsTheRecords) {
         listed += (listed.empty() ? " the " : " and the ") + std::to_string(before.size()) + " copies there before";
     }
     if (listed.empty()) listed = " nothing";
-    std::printf("%-28s ended %.3f s after its cause; left:%s\n", c.label, p.took, listed.c_str());
+    std::printf("%-34s ended %.3f s after its cause; left:%s\n", c.label, p.took, listed.c_str());
     ASSERT_NE(p.status, -1) << "still running 5 s after its cause";
     EXPECT_LT(p.took, 1.0) << "the end took too long";
     if (c.sig != 0) {
@@ -568,6 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"TermWithOutputUnread", wiring::pipes, nullptr, term_with_output_unread, RLIM_INFINITY, false,
                     "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
         ending_case{"TermAtTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_terminal,
+                    RLIM_INFINITY, false, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
+        ending_case{"TermAtIdleTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_idle_terminal,
                     RLIM_INFINITY, false, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
         ending_case{"TermWhenStoppedInBackground", wiring::background, nullptr, term_when_stopped_in_background,
                     RLIM_INFINITY, false, "dumb", SIGTERM, 0, 1, nullptr, "已另存为 engineer.txt.save", false},
