@@ -24,9 +24,13 @@ struct ending_state {
     volatile sig_atomic_t caught = 0;
     void (*last_words)() = nullptr;
     bool ending = false;  // the program is on its way out
-    // Standard output and error once nothing more is written to them:
-    // the ending came while a write waited, or they took nothing in time.
-    bool given_up[3] = {false, false, false};
+    // Standard output and error on the way out.  A stuck one takes nothing
+    // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
+    // more is written to it.  A cut one had the ending come between two
+    // pieces of the console's output: the last words write none of it
+    // there, as the console would hand it over a second time.
+    bool stuck[3] = {false, false, false};
+    bool cut[3] = {false, false, false};
 };
 
 ending_state ending;
@@ -42,25 +46,30 @@ bool same_file(int a, int b) {
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool is_output(int fd) { return fd == STDOUT_FILENO || fd == STDERR_FILENO; }
+
 // Standard output and error are often one terminal or one pipe: what
 // stops one stops the other.
-void give_up(int fd) {
-    if (fd != STDOUT_FILENO && fd != STDERR_FILENO) return;
-    ending.given_up[fd] = true;
+void mark_stuck(int fd) {
+    if (!is_output(fd)) return;
+    ending.stuck[fd] = true;
     int other = fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
-    if (same_file(fd, other)) ending.given_up[other] = true;
+    if (same_file(fd, other)) ending.stuck[other] = true;
 }
 
-// Outputs that take nothing within the wait are given up, so that the
-// ending neither hangs on them nor writes after the copy to a pipe that
-// drains later.
-void give_up_stuck_outputs() {
+void mark_cut(int fd) {
+    if (is_output(fd)) ending.cut[fd] = true;
+}
+
+// An output that takes nothing within the wait is stuck, so that the
+// ending neither hangs on it nor writes to it after the copy.
+void find_stuck_outputs() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ending_output_wait_ms);
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (ending.given_up[fd]) continue;
+        if (ending.stuck[fd]) continue;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) == 0) give_up(fd);
+        if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) == 0) mark_stuck(fd);
     }
 }
 
@@ -72,9 +81,9 @@ void give_up_stuck_outputs() {
     sigemptyset(&no_stop);
     sigaddset(&no_stop, SIGTTOU);
     sigprocmask(SIG_BLOCK, &no_stop, nullptr);
-    give_up_stuck_outputs();
+    find_stuck_outputs();
     // A terminal that takes no output can still get its modes back.
-    if (ending.given_up[STDOUT_FILENO]) {
+    if (ending.stuck[STDOUT_FILENO]) {
         leave_quiet_mode();
     } else {
         restore_terminal();
@@ -110,35 +119,31 @@ void ignore(int sig) {
 }
 
 // Waits until `fd` takes output, the ending signals let in.  One that
-// comes while it takes nothing ends the program here, with the output
-// given up.  One noted earlier, while output still went out, waits for
-// the next read unless the output takes nothing now.
+// comes while it takes nothing ends the program here.
 void wait_for_room(int fd) {
     for (;;) {
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(fd, &writable);
-        timespec now{0, 0};
-        const timespec* limit = ending.caught != 0 ? &now : nullptr;
-        int n = ::pselect(fd + 1, nullptr, &writable, nullptr, limit, &ending.waiting_mask);
-        if (n > 0 || (n < 0 && errno != EINTR)) return;  // a write that cannot go on fails and tells why
+        int n = ::pselect(fd + 1, nullptr, &writable, nullptr, nullptr, &ending.waiting_mask);
+        if (n > 0 || errno != EINTR) return;  // a write that cannot go on fails and tells why
         if (ending.caught != 0) {
-            give_up(fd);
+            mark_stuck(fd);
             end_by(ending.caught);
         }
     }
 }
 
 // On the way out a write waits only a little, and never for an output
-// already given up.
+// that is stuck or was cut.
 ssize_t write_while_ending(int fd, const void* p, size_t n) {
-    if ((fd == STDOUT_FILENO || fd == STDERR_FILENO) && ending.given_up[fd]) {
+    if (is_output(fd) && (ending.stuck[fd] || ending.cut[fd])) {
         errno = EAGAIN;
         return -1;
     }
     pollfd ready{fd, POLLOUT, 0};
     if (::poll(&ready, 1, ending_output_wait_ms) == 0) {
-        give_up(fd);
+        mark_stuck(fd);
         errno = EAGAIN;
         return -1;
     }
@@ -191,6 +196,7 @@ void end_if_signalled(int tty) {
 // Input that is always there (a file, a pipe that never runs dry) makes
 // every wait end at once, and the old mask comes back before a signal
 // that arrived meanwhile is delivered: it is looked for after each wait.
+// One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
     if (ending.caught != 0) end_by(ending.caught);
     fd_set readable;
@@ -214,10 +220,9 @@ wait_result wait_for_input(int fd, int timeout_ms) {
 ssize_t read_dialogue(int fd, void* buf, size_t cap) {
     if (!ending.installed || ending.ending) return ::read(fd, buf, cap);
     let_endings_in();
-    ssize_t r = -1;
-    errno = EINTR;
-    if (ending.caught == 0) r = ::read(fd, buf, cap);
-    int error = errno;
+    bool tried = ending.caught == 0;  // not when one came as they were let in
+    ssize_t r = tried ? ::read(fd, buf, cap) : -1;
+    int error = tried ? errno : EINTR;
     hold_endings();
     if (ending.caught != 0) end_by(ending.caught);
     errno = error;
@@ -226,22 +231,28 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap) {
 
 // The wait comes first, so that a pipe, which takes PIPE_BUF bytes
 // whenever it has room, never blocks the write itself; a terminal that
-// stops in the middle of one is cut short by the signal let in.  Only an
-// output that stopped taking bytes is given up: the console has not yet
-// taken back what it handed over, and the last words must not write it a
-// second time.
+// stops in the middle of one is cut short by the signal let in, and is
+// stuck.  A signal noted while a piece went out whole is acted on before
+// the next piece, or at the next wait for input if there is none, when
+// the console has taken its output back.
 ssize_t write_dialogue(int fd, const void* p, size_t n) {
     if (ending.ending) return write_while_ending(fd, p, n);
     if (!ending.installed) return ::write(fd, p, n);
+    if (ending.caught != 0) {
+        mark_cut(fd);
+        end_by(ending.caught);
+    }
     wait_for_room(fd);
     size_t chunk = n < PIPE_BUF ? n : PIPE_BUF;
     let_endings_in();
-    ssize_t w = ::write(fd, p, chunk);
-    int error = errno;
+    bool tried = ending.caught == 0;  // not when one came as they were let in
+    ssize_t w = tried ? ::write(fd, p, chunk) : -1;
+    int error = tried ? errno : EINTR;
     hold_endings();
-    bool cut_short = w < 0 ? error == EINTR : static_cast<size_t>(w) < chunk;
-    if (ending.caught != 0 && cut_short) {
-        give_up(fd);
+    bool held_up = tried && (w < 0 ? error == EINTR : static_cast<size_t>(w) < chunk);
+    if (ending.caught != 0 && held_up) mark_stuck(fd);
+    if (ending.caught != 0 && (held_up || !tried)) {
+        mark_cut(fd);
         end_by(ending.caught);
     }
     errno = error;

@@ -39,11 +39,13 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap);
 // Writes some of `n` bytes to standard output or error, as write(2) does
 // (for `write_fully_with`).  It waits while the output takes nothing (a
 // full pipe nobody reads, a terminal stopped by Ctrl-S), letting the
-// ending signals in.  One that comes while the output takes nothing is
-// acted on at once, and nothing more goes to that output: its last line
-// may stay unfinished.  One that comes while output goes out is acted on
-// at the next read.  While the program ends, a write waits at most a tenth
-// of a second for an output, which it otherwise gives up.
+// ending signals in, and lets them in while it writes.  One that comes
+// while the output takes nothing is acted on at once; one that comes
+// while a piece goes out is acted on before the next piece, or at the next
+// wait for input.  Ended between two pieces of the console's output, the
+// program writes no more of it: its last line may stay unfinished.  While
+// the program ends, a write waits at most a tenth of a second for an
+// output, and nothing more goes to one that takes nothing.
 ssize_t write_dialogue(int fd, const void* p, size_t n);
 
 // Acts on an ending signal already delivered or still pending.  Called
