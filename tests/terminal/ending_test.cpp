@@ -50,7 +50,6 @@ enum class wiring {
 
 // A program under the test's hand.
 struct program {
-    wiring how = wiring::pipes;
     pid_t pid = -1;
     int typing = -1;  // its standard input, or the terminal's master side
     int output = -1;  // its standard output, or the master side again
@@ -503,7 +502,6 @@ TEST_P(ending, KeepsTheRecords) {
     for (std::string& e : env) plan.envp.push_back(e.data());
     plan.envp.push_back(nullptr);
     program p;
-    p.how = c.how;
     switch (c.how) {
         case wiring::pipes:
             start_with_pipes(p, plan, aside.file("err"));
