@@ -12,7 +12,12 @@ int main(int argc, char** argv) {
     int status = run_menu();
     close_terminal();
     // Like the standard tools: output that never arrived is no success.
+    // Unsaved records go to the emergency copy first: the warning about
+    // them may never have been seen.  Once only: a signal from here on
+    // just ends the program.
     if (output_failed()) {
+        on_ending(nullptr);
+        save_emergency_copy();
         say_error(text::output_failed);
         status = 1;
     }

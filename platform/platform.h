@@ -50,17 +50,22 @@ enum class replace_result { done, cannot_open, cannot_write };
 // line ends ("\n" becomes "\r\n" on Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
-// exists: something (a file, a link, a folder) already has the name, and
-// is left as it was.  failed: the file could not be made, or not written
-// whole and to the disk, and nothing of it is left; or it is whole on the
-// disk but its name may not be, and it stays.
+// exists: every name of the row is taken (by a file, a link, a folder),
+// and each is left as it was.  failed: the file could not be made, or not
+// written whole and to the disk, and nothing of it is left under any name.
 enum class new_file_result { done, exists, failed };
 
-// Makes the file `name` in the working directory, only if nothing has that
-// name yet (a link is never followed), open to its owner alone whatever
-// the process's defaults, and writes the `n` bytes to it.  done comes only
-// once the file and its name are on the disk.
-new_file_result write_new_file(const char* name, const char* bytes, size_t n);
+// Writes the name numbered `number` of a row of names into `name`.
+using name_in_row = void (*)(int number, char* name, size_t cap);
+
+// Makes a new file in the working directory, open to its owner alone
+// whatever the process's defaults, with the `n` bytes, and gives it the
+// first name of the row (numbers 0 to `count` - 1) that nothing has yet; a
+// link is never followed.  The file gets its name only once it is whole
+// and on the disk, so no name ever holds part of it.  done comes once it
+// has its name, with its number in `chosen`; the folder is synced then,
+// and a folder that cannot be does not take the name away.
+new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n, int& chosen);
 
 // Reads up to `cap` bytes of the file `name` into `buf`, after any save of
 // it that another program is making.  Returns the number read (less than

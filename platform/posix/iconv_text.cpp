@@ -17,7 +17,7 @@ void locale_codeset(char* out, size_t cap) {
 }
 
 void converted_output::flush() {
-    ok = write_fully(fd, buf, len) && ok;
+    ok = write_fully_with(via, fd, buf, len) && ok;
     len = 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "write_fully.h"
+
 // What iconv_open returns when it has no converter, and what stands for
 // "no conversion" where a converter is kept.
 inline const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
@@ -15,14 +17,15 @@ inline const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 // program itself goes on in the C locale.
 void locale_codeset(char* out, size_t cap);
 
-// Converted text on its way to `fd`, written in large pieces.
+// Converted text on its way to `fd`, written in large pieces with `via`.
 struct converted_output {
     int fd;
+    write_function via;
     char buf[4096];
     size_t len = 0;
     bool ok = true;  // no write has been refused
 
-    explicit converted_output(int to) : fd(to) {}
+    explicit converted_output(int to, write_function with = ::write) : fd(to), via(with) {}
     void flush();
     void put(const char* p, size_t n);
 };

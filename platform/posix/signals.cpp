@@ -5,9 +5,12 @@
 
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,18 +19,75 @@ namespace {
 
 struct ending_state {
     sigset_t caught_set;    // the ending signals this program handles
-    sigset_t waiting_mask;  // the mask while it waits for input
+    sigset_t waiting_mask;  // the mask while it waits for input or output
     bool installed = false;
     volatile sig_atomic_t caught = 0;
     void (*last_words)() = nullptr;
+    bool ending = false;  // the program is on its way out
+    // Standard output and error on the way out.  A stuck one takes nothing
+    // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
+    // more is written to it.  A cut one had the ending come between two
+    // pieces of the console's output: the last words write none of it
+    // there, as the console would hand it over a second time.
+    bool stuck[3] = {false, false, false};
+    bool cut[3] = {false, false, false};
 };
 
 ending_state ending;
 
+// Long enough for a pager or a terminal that is only slow; short enough
+// that a stuck output leaves the ending well within its second.
+constexpr int ending_output_wait_ms = 100;
+
 void note_signal(int sig) { ending.caught = sig; }
 
+bool same_file(int a, int b) {
+    struct stat sa, sb;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool is_output(int fd) { return fd == STDOUT_FILENO || fd == STDERR_FILENO; }
+
+// Standard output and error are often one terminal or one pipe: what
+// stops one stops the other.
+void mark_stuck(int fd) {
+    if (!is_output(fd)) return;
+    ending.stuck[fd] = true;
+    int other = fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
+    if (same_file(fd, other)) ending.stuck[other] = true;
+}
+
+void mark_cut(int fd) {
+    if (is_output(fd)) ending.cut[fd] = true;
+}
+
+// An output that takes nothing within the wait is stuck, so that the
+// ending neither hangs on it nor writes to it after the copy.
+void find_stuck_outputs() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ending_output_wait_ms);
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (ending.stuck[fd]) continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) == 0) mark_stuck(fd);
+    }
+}
+
 [[noreturn]] void end_by(int sig) {
-    restore_terminal();
+    ending.ending = true;
+    // A background program that writes to its terminal or sets its modes
+    // would be stopped again on the way out.
+    sigset_t no_stop;
+    sigemptyset(&no_stop);
+    sigaddset(&no_stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &no_stop, nullptr);
+    find_stuck_outputs();
+    // A terminal that takes no output can still get its modes back.
+    if (ending.stuck[STDOUT_FILENO]) {
+        leave_quiet_mode();
+    } else {
+        restore_terminal();
+    }
     void (*last_words)() = ending.last_words;
     ending.last_words = nullptr;
     if (last_words) last_words();
@@ -48,6 +108,48 @@ bool hung_up(int tty) {
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
+void let_endings_in() { sigprocmask(SIG_UNBLOCK, &ending.caught_set, nullptr); }
+
+void hold_endings() { sigprocmask(SIG_BLOCK, &ending.caught_set, nullptr); }
+
+void ignore(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigaction(sig, &action, nullptr);
+}
+
+// Waits until `fd` takes output, the ending signals let in.  One that
+// comes while it takes nothing ends the program here.
+void wait_for_room(int fd) {
+    for (;;) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(fd, &writable);
+        int n = ::pselect(fd + 1, nullptr, &writable, nullptr, nullptr, &ending.waiting_mask);
+        if (n > 0 || errno != EINTR) return;  // a write that cannot go on fails and tells why
+        if (ending.caught != 0) {
+            mark_stuck(fd);
+            end_by(ending.caught);
+        }
+    }
+}
+
+// On the way out a write waits only a little, and never for an output
+// that is stuck or was cut.
+ssize_t write_while_ending(int fd, const void* p, size_t n) {
+    if (is_output(fd) && (ending.stuck[fd] || ending.cut[fd])) {
+        errno = EAGAIN;
+        return -1;
+    }
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, ending_output_wait_ms) == 0) {
+        mark_stuck(fd);
+        errno = EAGAIN;
+        return -1;
+    }
+    return ::write(fd, p, n < PIPE_BUF ? n : PIPE_BUF);
+}
+
 }  // namespace
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
@@ -55,6 +157,8 @@ void on_ending(void (*last_words)()) { ending.last_words = last_words; }
 void catch_ending_signals() {
     if (ending.installed) return;
     ending.installed = true;
+    ignore(SIGPIPE);
+    ignore(SIGXFSZ);
     sigemptyset(&ending.caught_set);
     for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
         struct sigaction old {};
@@ -74,7 +178,7 @@ void catch_ending_signals() {
 }
 
 void end_if_signalled(int tty) {
-    if (!ending.installed) return;
+    if (!ending.installed || ending.ending) return;
     if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP)) ending.caught = SIGHUP;
     if (ending.caught == 0) {
         sigset_t pending;
@@ -89,16 +193,68 @@ void end_if_signalled(int tty) {
     if (ending.caught != 0) end_by(ending.caught);
 }
 
+// Input that is always there (a file, a pipe that never runs dry) makes
+// every wait end at once, and the old mask comes back before a signal
+// that arrived meanwhile is delivered: it is looked for after each wait.
+// One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
+    if (ending.caught != 0) end_by(ending.caught);
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
     timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     const sigset_t* mask = ending.installed ? &ending.waiting_mask : nullptr;
     int n = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, mask);
+    int error = errno;
+    end_if_signalled(-1);
     if (n > 0) return wait_result::ready;
     if (n == 0) return wait_result::timed_out;
-    if (errno != EINTR) return wait_result::ready;  // the read that follows tells what is wrong
-    end_if_signalled(-1);
+    if (error != EINTR) return wait_result::ready;  // the read that follows tells what is wrong
     return wait_result::interrupted;
+}
+
+// Let in while the read lasts, a signal sent to a program that its
+// terminal stopped in the read is delivered when it is continued, and
+// cuts the read short; with the signals blocked the read would start
+// again and be stopped again.
+ssize_t read_dialogue(int fd, void* buf, size_t cap) {
+    if (!ending.installed || ending.ending) return ::read(fd, buf, cap);
+    let_endings_in();
+    bool tried = ending.caught == 0;  // not when one came as they were let in
+    ssize_t r = tried ? ::read(fd, buf, cap) : -1;
+    int error = tried ? errno : EINTR;
+    hold_endings();
+    if (ending.caught != 0) end_by(ending.caught);
+    errno = error;
+    return r;
+}
+
+// The wait comes first, so that a pipe, which takes PIPE_BUF bytes
+// whenever it has room, never blocks the write itself; a terminal that
+// stops in the middle of one is cut short by the signal let in, and is
+// stuck.  A signal noted while a piece went out whole is acted on before
+// the next piece, or at the next wait for input if there is none, when
+// the console has taken its output back.
+ssize_t write_dialogue(int fd, const void* p, size_t n) {
+    if (ending.ending) return write_while_ending(fd, p, n);
+    if (!ending.installed) return ::write(fd, p, n);
+    if (ending.caught != 0) {
+        mark_cut(fd);
+        end_by(ending.caught);
+    }
+    wait_for_room(fd);
+    size_t chunk = n < PIPE_BUF ? n : PIPE_BUF;
+    let_endings_in();
+    bool tried = ending.caught == 0;  // not when one came as they were let in
+    ssize_t w = tried ? ::write(fd, p, chunk) : -1;
+    int error = tried ? errno : EINTR;
+    hold_endings();
+    bool held_up = tried && (w < 0 ? error == EINTR : static_cast<size_t>(w) < chunk);
+    if (ending.caught != 0 && held_up) mark_stuck(fd);
+    if (ending.caught != 0 && (held_up || !tried)) {
+        mark_cut(fd);
+        end_by(ending.caught);
+    }
+    errno = error;
+    return w;
 }

@@ -1,24 +1,52 @@
 #pragma once
 
 // The signals that end the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT) are
-// kept blocked at all times but while the program waits for input.  They
-// are acted on there, where the program is between two steps of its
-// dialogue and no record is half changed: the terminal is put back, the
-// last words registered with `on_ending` are said, and the signal's own
-// default action ends the program.  The handler itself only notes the
-// signal.
+// kept blocked but while the program waits for its input or output, and
+// while it reads or writes them.  Every record is whole there: the
+// dialogue reads between two of its steps, and the console writes only
+// when it flushes before a read, at a clear or an error, or when its
+// buffer fills, which only the listings and the menu do, and they change
+// nothing.  A signal is acted on at the first such point: the terminal is
+// put back, the last words registered with `on_ending` are said, and the
+// signal's own default action ends the program.  The handler itself only
+// notes the signal.
+
+#include <sys/types.h>
+
+#include <cstddef>
 
 // Installs the handlers and blocks the signals.  A signal that was ignored
 // when the program started (nohup, a background job) stays ignored.
+// SIGPIPE and SIGXFSZ are ignored: a reader gone away or a file grown past
+// the size limit fails the write, which the program tells and survives.
 void catch_ending_signals();
 
 enum class wait_result { ready, timed_out, interrupted };
 
 // Waits until `fd` has input, letting the ending signals in meanwhile, for
 // at most `timeout_ms` milliseconds (-1: as long as it takes).  An ending
-// signal that arrives is acted on here and never returns.  `interrupted`
-// tells of another signal (a stop and continue); the caller waits again.
+// signal that arrived by the time the wait is over, whatever it found, is
+// acted on here and never returns.  `interrupted` tells of another signal
+// (a stop and continue); the caller waits again.
 wait_result wait_for_input(int fd, int timeout_ms);
+
+// Reads standard input that the wait found ready, as read(2) does.  A
+// program stopped in the read (a background job, which the terminal stops
+// when it reads) and then ended (kill %1: SIGTERM, then SIGCONT) acts on
+// the signal as soon as it runs again.
+ssize_t read_dialogue(int fd, void* buf, size_t cap);
+
+// Writes some of `n` bytes to standard output or error, as write(2) does
+// (for `write_fully_with`).  It waits while the output takes nothing (a
+// full pipe nobody reads, a terminal stopped by Ctrl-S), letting the
+// ending signals in, and lets them in while it writes.  One that comes
+// while the output takes nothing is acted on at once; one that comes
+// while a piece goes out is acted on before the next piece, or at the next
+// wait for input.  Ended between two pieces of the console's output, the
+// program writes no more of it: its last line may stay unfinished.  While
+// the program ends, a write waits at most a tenth of a second for an
+// output, and nothing more goes to one that takes nothing.
+ssize_t write_dialogue(int fd, const void* p, size_t n);
 
 // Acts on an ending signal already delivered or still pending.  Called
 // where the input has ended.  A hang-up ends the input at once, but its
@@ -26,4 +54,3 @@ wait_result wait_for_input(int fd, int timeout_ms);
 // program only when that passes it on or ends: the terminal `tty` (-1: the
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
-

@@ -36,11 +36,11 @@ void pad_column(converted_output& out, const char* converted, size_t len) {
 }  // namespace
 
 void write_all(int fd, const char* p, size_t n) {
-    if (!write_fully(fd, p, n) && fd == STDOUT_FILENO) device.stdout_failed = true;
+    if (!write_fully_with(write_dialogue, fd, p, n) && fd == STDOUT_FILENO) device.stdout_failed = true;
 }
 
 void write_converted(int fd, const char* bytes, size_t n) {
-    converted_output out(fd);
+    converted_output out(fd, write_dialogue);
     put_gbk_text(out, device.to_terminal, bytes, n, device.pad_columns ? pad_column : nullptr);
     out.flush();
     if (!out.ok && fd == STDOUT_FILENO) device.stdout_failed = true;
@@ -49,7 +49,7 @@ void write_converted(int fd, const char* bytes, size_t n) {
 size_t read_stdin(char* buf, size_t cap) {
     for (;;) {
         if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
-        ssize_t r = ::read(STDIN_FILENO, buf, cap);
+        ssize_t r = read_dialogue(STDIN_FILENO, buf, cap);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
         return r > 0 ? static_cast<size_t>(r) : 0;

@@ -1,6 +1,7 @@
 #include "../platform.h"
 #include "../text/console_text.h"
 #include "../text/gbk_chars.h"
+#include "console_events.h"
 #include "win32.h"
 
 #include <fcntl.h>
@@ -97,40 +98,23 @@ bool write_stream(HANDLE h, const char* bytes, size_t n) {
 bool stdout_failed = false;
 
 void write_out(void*, const char* bytes, size_t n) {
+    if (!begin_writing(term.out)) return;
     if (term.out_console) {
         write_console(term.out, bytes, n);
     } else if (!write_stream(term.out, bytes, n)) {
         stdout_failed = true;
     }
+    end_writing();
 }
 
 void write_error(void*, const char* bytes, size_t n) {
+    if (!begin_writing(term.err)) return;
     if (term.err_console) {
         write_console(term.err, bytes, n);
     } else {
         write_stream(term.err, bytes, n);
     }
-}
-
-// The console's ending events (Ctrl+C, Ctrl+Break, closing the window,
-// logging off, shutting down) come on a thread of their own.  The dialogue
-// holds `busy` at all times but while it waits for input, so the handler
-// gets it only where the dialogue is between two steps and no record is
-// half changed; it keeps it until the process has ended.
-struct ending_state {
-    CRITICAL_SECTION busy;
-    bool held = false;
-    void (*last_words)() = nullptr;
-};
-
-ending_state ending;
-
-void begin_waiting() {
-    if (ending.held) LeaveCriticalSection(&ending.busy);
-}
-
-void end_waiting() {
-    if (ending.held) EnterCriticalSection(&ending.busy);
+    end_writing();
 }
 
 // Redirected input is GBK bytes as they are; standard input is in binary
@@ -241,39 +225,6 @@ void restore_colors() {
     if (term.colored) SetConsoleTextAttribute(term.out, term.original_attributes);
 }
 
-bool is_ending_event(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-        case CTRL_CLOSE_EVENT:
-        case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// A program ended by the console must not leave it green, nor lose what
-// was typed.  The default handler that comes next ends the program as the
-// event does.
-BOOL WINAPI on_console_event(DWORD event) {
-    if (!is_ending_event(event)) return FALSE;
-    EnterCriticalSection(&ending.busy);
-    close_terminal();
-    void (*last_words)() = ending.last_words;
-    ending.last_words = nullptr;
-    if (last_words) last_words();
-    return FALSE;
-}
-
-void catch_console_events() {
-    InitializeCriticalSection(&ending.busy);
-    EnterCriticalSection(&ending.busy);
-    ending.held = true;
-    SetConsoleCtrlHandler(on_console_event, TRUE);
-}
-
 }  // namespace
 
 console_io open_terminal() {
@@ -294,15 +245,13 @@ console_io open_terminal() {
         io.clear = clear_console;
         io.colors = color_console;
     }
-    catch_console_events();
+    catch_console_events(close_terminal);
     if (term.in_console && term.out_console) {
         io.rows = window_rows;
         io.keys_waiting = keys_waiting;
     }
     return io;
 }
-
-void on_ending(void (*last_words)()) { ending.last_words = last_words; }
 
 bool output_failed() { return stdout_failed; }
 

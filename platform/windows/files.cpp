@@ -134,7 +134,7 @@ bool put(void* file, const char* bytes, size_t n, bool text) {
 
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
-    return r.named && write_new_file(r.copy, p, n) == new_file_result::done;
+    return r.named && write_exclusive(r.copy, p, n) == new_file_result::done;
 }
 
 void drop_old(void* file) { DeleteFileW(static_cast<rewritten*>(file)->wide_copy); }

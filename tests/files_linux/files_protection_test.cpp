@@ -373,7 +373,7 @@ TEST(TemporaryName, EachSaveTakesANewOne) {
 
 // Output that never arrived is no success: the program goes on, the files
 // are written, and the end tells it on standard error with status 1.  A
-// reader that went away still ends the program by SIGPIPE.
+// reader that went away is such a failure too, not the end of the program.
 TEST(StandardOutput, UnwritableOutputFailsTheRun) {
     const std::string told = gbk("不能写标准输出!\n");
     for (output to : {output::full_device, output::closed, output::file}) {
@@ -391,7 +391,9 @@ TEST(StandardOutput, UnwritableOutputFailsTheRun) {
     }
     scratch_dir dir;
     plain_run r = run_as(dir, add_one() + "6\n0\n", output::closed_pipe);
-    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, told);
+    EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -230,12 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<fault_row>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
-// The emergency copy on the same file systems.
+// The emergency copy on the same file systems: whole under its name and
+// told by it, also where the folder could not be synced.
 
 struct copy_row {
     const char* name;
     std::map<std::string, std::string> shim;
-    bool told_saved;  // else it tells the copy failed, and it stays all the same
 };
 
 void PrintTo(const copy_row& r, std::ostream* os) { *os << r.name; }
@@ -255,16 +255,14 @@ TEST_P(EmergencyCopyUnderFaults, WholeCopyStays) {
     EXPECT_EQ(r.signal, SIGTERM);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt.save"});
     EXPECT_EQ(dir.read("engineer.txt.save"), image(zhang)) << "the copy is not whole";
-    EXPECT_EQ(r.err, row.told_saved ? gbk("工程师信息未保存，已另存为 engineer.txt.save\n")
-                                    : gbk("工程师信息未保存，另存失败！\n"));
+    EXPECT_EQ(r.err, gbk("工程师信息未保存，已另存为 engineer.txt.save\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EmergencyCopyUnderFaults,
-    ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}, true},
-                      copy_row{
-                          "FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}, true},
-                      copy_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}, false}),
+    ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}},
+                      copy_row{"FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}},
+                      copy_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}}),
     [](const ::testing::TestParamInfo<copy_row>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------

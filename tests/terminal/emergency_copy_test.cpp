@@ -260,8 +260,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, EndedMidway,
 // ---------------------------------------------------------------------------
 
 // Started with SIGHUP ignored (nohup), the program is not ended by it and
-// the dialogue goes on; a hang-up is then only the end of the input, as it
-// was before signals ended the program with a copy.
+// the dialogue goes on; a hang-up is then the end of the input and of the
+// output, and the program ends as for any output that failed: the unsaved
+// record goes to the copy, and the status is 1.
 TEST_F(EmergencyCopy, SignalIgnoredAtStartStaysIgnored) {
     auto session = start(scratch.path, aside, {SIGHUP, false, false});
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
@@ -274,7 +275,7 @@ TEST_F(EmergencyCopy, SignalIgnoredAtStartStaysIgnored) {
     int status = session->finish();
 
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
-    EXPECT_EQ(scratch.names(), std::vector<std::string>{});
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt.save"});
 }
 
 }  // namespace

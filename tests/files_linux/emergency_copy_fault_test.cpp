@@ -1,0 +1,116 @@
+// Every file call of the emergency copy, spoiled in turn: failed with an
+// I/O error, or the program killed just before or just after it, as a kill
+// or a power cut would stop it.  Both ways of writing the copy: unnamed
+// until it is whole, and under a temporary name where the file system has
+// no unnamed files.  Whatever happens, a name of the copy's row holds the
+// whole copy or nothing, and what the program says matches what it left.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogue.h"
+#include "records.h"
+
+#ifndef FAULT_SHIM
+#error "FAULT_SHIM names the preloaded library"
+#endif
+
+namespace {
+
+const person zhang{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+const person li{8, "li", "hunan", "road-2", "13900000000", 1985, 12, 1, "6000.5", "6000.500000", 20, 10};
+
+const char* const kinds[] = {"eio", "kill_before", "kill_after"};
+
+bool is_copy_name(const std::string& n) {
+    const std::string row = "engineer.txt.save";
+    if (n == row) return true;
+    if (n.compare(0, row.size() + 1, row + ".") != 0 || n.size() == row.size() + 1) return false;
+    return n.find_first_not_of("0123456789", row.size() + 1) == std::string::npos;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Two records typed through pipes, then SIGTERM at the menu's prompt.
+run_result copy_run(const scratch_dir& dir, std::vector<std::string> env) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back("LD_PRELOAD=" FAULT_SHIM);
+    // The preloaded library comes before the sanitizer's runtime.
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
+    run_options options;
+    options.env = env;
+    session s(dir, options);
+    s.send(typed_add(zhang) + typed_add(li));
+    if (!s.wait_for(prompt_gbk(), 3)) return s.wait_end();
+    kill(s.pid, SIGTERM);
+    return s.wait_end();
+}
+
+std::vector<std::string> counted_calls(const std::vector<std::string>& env) {
+    scratch_dir dir, logs;
+    std::vector<std::string> with_log = env;
+    with_log.push_back("FAULT_LOG=" + logs.file("calls"));
+    copy_run(dir, with_log);
+    std::ifstream f(logs.file("calls"));
+    std::vector<std::string> calls;
+    long n;
+    std::string name;
+    while (f >> n >> name) calls.push_back(name);
+    return calls;
+}
+
+void run_table(bool unnamed) {
+    std::vector<std::string> env;
+    if (!unnamed) env.push_back("FAULT_NO_TMPFILE=1");
+    const std::string whole = image(zhang) + image(li);
+    const std::string saved = gbk("工程师信息未保存，已另存为 engineer.txt.save\n");
+    const std::string failed = gbk("工程师信息未保存，另存失败！\n");
+    std::vector<std::string> calls = counted_calls(env);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
+    for (size_t call = 1; call <= calls.size(); ++call) {
+        for (const std::string kind : kinds) {
+            SCOPED_TRACE("call " + std::to_string(call) + " (" + calls[call - 1] + "), " + kind);
+            scratch_dir dir;
+            std::vector<std::string> spoiled = env;
+            spoiled.push_back("FAULT_AT=" + std::to_string(call));
+            spoiled.push_back("FAULT_KIND=" + kind);
+            run_result r = copy_run(dir, spoiled);
+            bool killed = kind != "eio";
+            EXPECT_EQ(r.signal, killed ? SIGKILL : SIGTERM);
+            bool copied = false;
+            for (const std::string& n : dir.names()) {
+                if (is_copy_name(n)) {
+                    EXPECT_EQ(n, "engineer.txt.save");
+                    EXPECT_EQ(dir.read(n), whole) << "a part of a copy under its name";
+                    EXPECT_EQ(mode_of(dir.file(n)), 0600u);
+                    copied = true;
+                } else {
+                    // Only a temporary file, and only where it had a name.
+                    EXPECT_FALSE(unnamed) << "left behind: " << n;
+                    EXPECT_EQ(n.compare(0, 18, "engineer.txt.save-"), 0) << "left behind: " << n;
+                    EXPECT_TRUE(killed || calls[call - 1] == "unlink") << "left behind: " << n;
+                }
+            }
+            if (!killed) {
+                EXPECT_EQ(r.err, copied ? saved : failed);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopy) { run_table(true); }
+
+TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutUnnamedFiles) { run_table(false); }
