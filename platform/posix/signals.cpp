@@ -28,9 +28,7 @@ void note_signal(int sig) { ending.caught = sig; }
 
 [[noreturn]] void end_by(int sig) {
     restore_terminal();
-    void (*last_words)() = ending.last_words;
-    ending.last_words = nullptr;
-    if (last_words) last_words();
+    say_last_words();
     std::signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -51,6 +49,12 @@ bool hung_up(int tty) {
 }  // namespace
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
+
+void say_last_words() {
+    void (*last_words)() = ending.last_words;
+    ending.last_words = nullptr;
+    if (last_words) last_words();
+}
 
 void catch_ending_signals() {
     if (ending.installed) return;

@@ -27,3 +27,6 @@ wait_result wait_for_input(int fd, int timeout_ms);
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
 
+// Says the last words registered with `on_ending` now, once, for an end
+// that comes without a signal: the end of the input typed at a terminal.
+void say_last_words();

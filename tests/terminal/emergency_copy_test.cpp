@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, ended_midway,
 // ---------------------------------------------------------------------------
 
 // Started with SIGHUP ignored (nohup), the program is not ended by it and
-// the dialogue goes on; a hang-up is then only the end of the input, as it
-// was before signals ended the program with a copy.
+// the dialogue goes on; a hang-up is then the end of the input at a
+// terminal, which keeps unsaved records in a copy as Ctrl-D does.
 TEST_F(emergency_copy, SignalIgnoredAtStartStaysIgnored) {
     auto session = start(scratch.path, aside, {SIGHUP, false, false});
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
@@ -296,7 +296,7 @@ TEST_F(emergency_copy, SignalIgnoredAtStartStaysIgnored) {
     int status = session->finish();
 
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
-    EXPECT_EQ(scratch.names(), std::vector<std::string>{});
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt.save"});
 }
 
 }  // namespace
