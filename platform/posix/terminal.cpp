@@ -73,7 +73,7 @@ size_t read_raw(void*, char* buf, size_t cap) {
 
 size_t read_typed(void*, char* buf, size_t cap) {
     for (;;) {
-        size_t produced = convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap);
+        size_t produced = convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
         if (produced > 0) return produced;
         size_t got = read_raw(nullptr, typed.raw + typed.raw_len, sizeof typed.raw - typed.raw_len);
         if (got == 0) return 0;  // the input ended, perhaps inside a character
