@@ -132,22 +132,26 @@ void put_back_and_stop(int) {
 
 // Continued in the foreground, the modes and colours come back, and the
 // line the program waits on is drawn again below what the shell wrote.
-// Continued in the background, it leaves the terminal alone: `fg` brings
-// another continue.
+// Continued in the background (`bg`), it leaves the terminal alone and
+// stops again at once, as its next read of the terminal would stop it:
+// `fg` then continues it again, which a running job would not get.
 void set_again(int) {
     int saved = errno;
     modes.stop_owed = 0;
-    if (in_foreground()) {
-        if (modes.own_wanted && !modes.own_set) {
-            modes.own_set = 1;
-            tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
-        }
-        if (modes.colored_wanted && !modes.colored_set) {
-            modes.colored_set = 1;
-            write_in_handler(green_on_black, sizeof green_on_black - 1);
-        }
-        draw_again_in_handler();
+    if (!in_foreground()) {
+        std::raise(SIGTTIN);
+        errno = saved;
+        return;
     }
+    if (modes.own_wanted && !modes.own_set) {
+        modes.own_set = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+    }
+    if (modes.colored_wanted && !modes.colored_set) {
+        modes.colored_set = 1;
+        write_in_handler(green_on_black, sizeof green_on_black - 1);
+    }
+    draw_again_in_handler();
     errno = saved;
 }
 
