@@ -23,6 +23,7 @@ struct terminal_modes {
     volatile sig_atomic_t answer_owed = 0;
     volatile sig_atomic_t stop_owed = 0;
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
+    volatile sig_atomic_t in_background = 0;  // continued behind the shell (`bg`)
     long long answer_deadline_ms = 0;
     void (*settle)() = nullptr;
     // The screen's last line while keys are awaited; null otherwise.
@@ -130,19 +131,10 @@ void put_back_and_stop(int) {
     errno = saved;
 }
 
-// Continued in the foreground, the modes and colours come back, and the
-// line the program waits on is drawn again below what the shell wrote.
-// Continued in the background (`bg`), it leaves the terminal alone and
-// stops again at once, as its next read of the terminal would stop it:
-// `fg` then continues it again, which a running job would not get.
-void set_again(int) {
-    int saved = errno;
-    modes.stop_owed = 0;
-    if (!in_foreground()) {
-        std::raise(SIGTTIN);
-        errno = saved;
-        return;
-    }
+// In front again, the modes and colours come back, and the line the
+// program waits on is drawn again below what the shell wrote.
+void take_terminal_again() {
+    modes.in_background = 0;
     if (modes.own_wanted && !modes.own_set) {
         modes.own_set = 1;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
@@ -152,6 +144,19 @@ void set_again(int) {
         write_in_handler(green_on_black, sizeof green_on_black - 1);
     }
     draw_again_in_handler();
+}
+
+// Continued in the background (`bg`), the program leaves the terminal
+// alone; the dialogue waits until it is in front again, since `fg` on a
+// job that runs sends no continue.
+void set_again(int) {
+    int saved = errno;
+    modes.stop_owed = 0;
+    if (in_foreground()) {
+        take_terminal_again();
+    } else {
+        modes.in_background = 1;
+    }
     errno = saved;
 }
 
@@ -205,6 +210,14 @@ bool take_owed_stop() {
 }
 
 void settle_before_restore(void (*settle)()) { modes.settle = settle; }
+
+bool left_in_background() { return modes.in_background != 0; }
+
+bool back_in_front() {
+    if (!in_foreground()) return false;
+    take_terminal_again();
+    return true;
+}
 
 void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {
     modes.prompt_len = prompt_len;

@@ -35,6 +35,12 @@ int answer_wait_ms();
 // (once the answer is settled) by raising SIGTSTP again.
 bool take_owed_stop();
 
+// Continued in the background (`bg`): the program must read nothing until
+// it is in front again, when `back_in_front` gives it its modes, colours
+// and line again and returns true.
+bool left_in_background();
+bool back_in_front();
+
 // What must be settled with the terminal before it is handed back, called
 // once by `restore_terminal`.
 void settle_before_restore(void (*settle)());

@@ -30,10 +30,10 @@ void ask_box_piece_width() {
     on_first_column(note_column);
     settle_before_restore(settle_answer);
     mark_question_drawn(true);
+    long long asked = now_ms();
+    expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
     write_all(STDOUT_FILENO, ask, sizeof ask - 1);
-    long long asked = now_ms();
-    expect_answer(asked + answer_owed_ms);
     // Room for one more chunk of keys.
     while (!terminal_answers().answered && !typing_ended() && held_key_room() >= 1024) {
         long long left = asked + question_wait_ms - now_ms();

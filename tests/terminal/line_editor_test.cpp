@@ -46,12 +46,13 @@ std::string one_record() {
     return image(person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
 }
 
-// Wait for `wait` (if not empty) past what was waited for before, then type
-// `keys`, then send `signal` (if not 0).
+// Wait for `wait` (if not empty) past what was waited for before, and
+// `later_ms` more, then type `keys`, then send `signal` (if not 0).
 struct step {
     std::string wait;
     std::string keys;
     int signal = 0;
+    int later_ms = 0;
 };
 
 struct session_case {
@@ -114,6 +115,7 @@ TEST_P(own_line_editing, ShowsAndStoresWhatThePersonTyped) {
         if (!s.wait.empty()) {
             ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n" << session.output();
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -241,6 +243,20 @@ session_case continued_in_front() {
     return c;
 }
 
+// Ctrl-Z while the answer is owed: the stop waits for it, so that the
+// shell never gets it as typed text.
+session_case stopped_while_the_answer_is_owed() {
+    session_case c;
+    c.label = "StopWaitsForTheAnswerOwed";
+    c.answers_at_once = false;
+    c.steps = {{width_question, "\x1a"},
+               {"", "\x1b[12;3R", 0, 100},  // the stop flushed what was typed before
+               {choice_prompt, "", SIGCONT},
+               {"\x1b[K" + choice_prompt, "0\r"}};
+    c.never_shown = {"[12;3R"};
+    return c;
+}
+
 session_case loaded_fields_with_controls() {
     std::string rec = one_record();
     put_text(rec, record::name, record::name_width, "\x1b]2;OWNED\x07\x1b[41mzs");
@@ -320,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, own_line_editing,
     ::testing::Values(late_answer(), keys_sending_sequences(), editing_keys_utf8(), erase_at_a_gbk_terminal(),
                       four_bytes_at_a_gb18030_terminal(), ctrl_d_with_unsaved_records(), continued_in_front(),
+                      stopped_while_the_answer_is_owed(),
                       loaded_fields_with_controls(), no_pause_after_load_and_sort(),
                       typed_ahead_spares_the_pause(), wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon()),
@@ -374,9 +391,9 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
 }
 
 // Stopped from an interactive shell and continued there in the background,
-// the program writes nothing and leaves the modes alone: it stops again,
-// as its next read of the terminal would stop it.  Brought back to the
-// front, it draws its line again.
+// the program writes nothing, reads nothing and leaves the modes alone;
+// brought back to the front (the shell sends it no continue then), it
+// draws its line again.
 TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     scratch_dir scratch;
     const std::string shell = shell_script(
@@ -395,16 +412,9 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     const size_t in_background = session.output().size();
     session.type("echo shell\r");
     ASSERT_TRUE(session.wait_for("\nshell")) << session.output();
-    // The shell learns of the stop when it gets to it.
-    bool stopped = false;
-    for (int tries = 0; tries < 50 && !stopped; ++tries) {
-        const size_t asked = session.output().size();
-        session.type("jobs\r");
-        ASSERT_TRUE(session.wait_for("$ ")) << session.output();
-        stopped = session.output().find("Stopped", asked) != std::string::npos;
-        if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(stopped) << session.output();
+    session.type("jobs\r");
+    ASSERT_TRUE(session.wait_for("Running")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
     const std::string background = session.output().substr(in_background);
     EXPECT_EQ(background.find('\x1b'), std::string::npos) << background;
