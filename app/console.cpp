@@ -54,12 +54,17 @@ void flush_whole_characters() {
     con.out_len -= end;
 }
 
-void write_out(const char* bytes, size_t n) {
+// The screen shows `bytes` more: the program's text, or the echo of a line
+// the person typed.
+void shown(const char* bytes, size_t n, bool typed) {
+    if (n == 0) return;
     advance_position(con.screen.cursor, bytes, n, con.screen.width);
-    if (n > 0) {
-        con.screen.at_line_start = bytes[n - 1] == '\n';
-        con.screen.unseen = true;
-    }
+    con.screen.at_line_start = bytes[n - 1] == '\n';
+    con.screen.unseen = !typed;
+}
+
+void write_out(const char* bytes, size_t n) {
+    shown(bytes, n, false);
     while (n > 0) {
         if (con.out_len == sizeof con.out_buf) flush_whole_characters();
         size_t room = sizeof con.out_buf - con.out_len;
@@ -85,22 +90,28 @@ int peek_at(size_t k) {
         measure_window();
         size_t got = con.io.read(con.io.ctx, con.in_buf + con.in_len, sizeof con.in_buf - con.in_len);
         if (got == 0) con.in_ended = true;
-        if (con.io.rows && got > 0) {
-            advance_position(con.screen.cursor, con.in_buf + con.in_len, got, con.screen.width);
-            con.screen.at_line_start = con.in_buf[con.in_len + got - 1] == '\n';
-            con.screen.unseen = false;
-        }
+        if (con.io.rows) shown(con.in_buf + con.in_len, got, true);
         con.in_len += got;
     }
     return static_cast<unsigned char>(con.in_buf[con.in_pos + k]);
 }
 
+// A console command that leaves an empty screen (null: none to run); the
+// rows count from there either way.
+void start_screen(void (*command)(void*)) {
+    console_flush();
+    if (command) {
+        command(con.io.ctx);
+        con.screen.at_line_start = true;
+    }
+    con.screen.cursor = screen_position{};
+    measure_window();
+}
+
 int peek() { return peek_at(0); }
 void consume() { ++con.in_pos; }
 
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 
@@ -208,12 +219,9 @@ void scan_real(decimal& d) {
 }  // namespace
 
 void console_attach(const console_io& attached) {
+    con = console_state{};
     con.io = attached;
-    con.in_pos = con.in_len = 0;
-    con.in_ended = false;
-    con.token_missing = false;
-    con.out_len = 0;
-    con.screen = screen_view{screen_position{}, 0, true, false, false};
+    con.screen.at_line_start = true;
 }
 
 bool input_ended() { return con.token_missing; }
@@ -289,33 +297,12 @@ bool read_word(char* field, size_t width) {
     return true;
 }
 
-void clear_screen() {
-    console_flush();
-    if (con.io.clear) {
-        con.io.clear(con.io.ctx);
-        con.screen.at_line_start = true;
-    }
-    con.screen.cursor = screen_position{};
-    measure_window();
-}
-
-void set_console_colors() {
-    console_flush();
-    if (con.io.colors) {
-        con.io.colors(con.io.ctx);
-        con.screen.at_line_start = true;
-    }
-    con.screen.cursor = screen_position{};
-    measure_window();
-}
+void clear_screen() { start_screen(con.io.clear); }
+void set_console_colors() { start_screen(con.io.colors); }
 
 void mark_seen() { con.screen.unseen = false; }
 
-long rows_of(const char* text) {
-    screen_position end;
-    advance_position(end, text, std::strlen(text), con.screen.width);
-    return end.rows;
-}
+long rows_of(const char* text) { return rows_taken(text, std::strlen(text), con.screen.width); }
 
 bool make_room(long rows, const char* pause) {
     if (!con.io.rows) return true;

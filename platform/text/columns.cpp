@@ -67,3 +67,9 @@ void advance_position(screen_position& at, const char* gbk, size_t n, int width)
         }
     }
 }
+
+long rows_taken(const char* gbk, size_t n, int width) {
+    screen_position end;
+    advance_position(end, gbk, n, width);
+    return end.rows;
+}

@@ -28,3 +28,6 @@ struct screen_position {
     int column = 0;  // 0 at a line's start
 };
 void advance_position(screen_position& at, const char* gbk, size_t n, int width);
+
+// The rows below the first that GBK text printed from a line's start reaches.
+long rows_taken(const char* gbk, size_t n, int width);

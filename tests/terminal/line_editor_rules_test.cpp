@@ -150,44 +150,19 @@ TEST(LineEditorRules, TellWhereACharacterEndsInEachCharset) {
     EXPECT_EQ(typed_text_charset("GBK"), nullptr);
 }
 
-// What the terminal sends besides typed text, in pieces of every size.
-struct sequence_case {
-    const char* label;
-    std::string arriving;
-    std::string typed;
-    int column;
-    bool answered;
-};
-
-TEST(LineEditorRules, TakeOutEveryKeySequenceAndAnswerWhole) {
-    const sequence_case cases[] = {
-        {"an arrow key, then digits", "\x1b[A12\n", "12\n", 0, false},
-        {"an arrow key in the application mode", "\x1bOB7", "7", 0, false},
-        {"a function key", "\x1b[15~8", "8", 0, false},
-        {"Ctrl and an arrow", "\x1b[1;5C9", "9", 0, false},
-        {"a paste marked", "\x1b[200~ab\x1b[201~\n", "ab\n", 0, false},
-        {"a report of row 10", "8\x1b[10;3R\n", "8\n", 3, true},
-        {"a secondary device report", "\x1b[>1;2c8", "8", 0, true},
-        {"a status report", "\x1b[0n8", "8", 0, true},
-        {"Escape alone, then a key", "\x1bx", "x", 0, false},
-        {"Escape, then Enter", "\x1b\n", "\n", 0, false},
-        {"a sequence broken by Enter", "\x1b[12\n", "\n", 0, false},
-        {"a sequence broken by a character", "\x1b[1张", "张", 0, false},
-        {"longer than what is held", "\x1b[" + std::string(40, '1') + ";5R8", "8", 0, true},
+// Which of the sequences a terminal sends are its answers (the question
+// waits for one); the keys are only taken out.
+TEST(LineEditorRules, TellTheTerminalsAnswersFromItsKeys) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\x1b[10;3R", true}, {"\x1b[5R", true},  {"\x1b[>1;2c", true}, {"\x1b[?1;2c", true},
+        {"\x1b[0n", true},    {"\x1b[A", false},  {"\x1bOP", false},    {"\x1b[15~", false},
+        {"\x1b[c", false},    {"\x1bx", false},
     };
-    for (const sequence_case& c : cases) {
-        for (size_t piece = 1; piece <= c.arriving.size(); ++piece) {
-            report_filter filter;
-            std::string typed;
-            for (size_t at = 0; at < c.arriving.size(); at += piece) {
-                std::string part = c.arriving.substr(at, piece);
-                char out[64];
-                typed.append(out, take_reports(filter, part.data(), part.size(), out));
-            }
-            EXPECT_EQ(typed, c.typed) << c.label << ", in pieces of " << piece;
-            EXPECT_EQ(filter.column, c.column) << c.label << ", in pieces of " << piece;
-            EXPECT_EQ(filter.answered, c.answered) << c.label << ", in pieces of " << piece;
-        }
+    for (const auto& [arriving, answer] : cases) {
+        report_filter filter;
+        char out[16];
+        take_reports(filter, arriving.data(), arriving.size(), out);
+        EXPECT_EQ(filter.answered, answer) << arriving.substr(1);
     }
 }
 

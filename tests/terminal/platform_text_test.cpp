@@ -314,6 +314,18 @@ TEST(TerminalReports, AreTakenOutWhereverTheyComeAndHoweverCut) {
         {"a typed Escape", "\x1b\x1b[1;2Ra\n", "a\n", 2},
         {"an arrow key", "\x1b[A1\n", "1\n", 0},
         {"a started report that is none", "\x1b[12;x", "", 0},
+        {"an arrow key, then digits", "\x1b[A12\n", "12\n", 0},
+        {"an arrow key in the application mode", "\x1bOB7", "7", 0},
+        {"a function key", "\x1b[15~8", "8", 0},
+        {"Ctrl and an arrow", "\x1b[1;5C9", "9", 0},
+        {"a paste marked", "\x1b[200~ab\x1b[201~\n", "ab\n", 0},
+        {"a report of row 10", "8\x1b[10;3R\n", "8\n", 3},
+        {"a secondary device report", "\x1b[>1;2c8", "8", 0},
+        {"Escape alone, then a key", "\x1bx", "x", 0},
+        {"Escape, then Enter", "\x1b\n", "\n", 0},
+        {"a sequence broken by Enter", "\x1b[12\n", "\n", 0},
+        {"a sequence broken by a character", "\x1b[1张", "张", 0},
+        {"longer than what is held", "\x1b[" + std::string(40, '1') + ";5R8", "8", 0},
     };
     for (const report_case& c : cases) {
         for (size_t piece = 1; piece <= c.arriving.size(); ++piece) {

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogue.h"
@@ -314,6 +316,9 @@ TEST_F(terminal_session, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for(reset)) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
+    // As a shell would, once the stop has taken effect: a stop raised
+    // after a continue was sent would discard it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.send_signal(SIGCONT);
     ASSERT_TRUE(session.wait_for(green)) << session.output();
     EXPECT_FALSE(session.echo_and_line_editing());
