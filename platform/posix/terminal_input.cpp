@@ -121,7 +121,8 @@ void take_keys_at_hand() {
 void take_lines_edited_already(bool double_byte) {
     char line[1024];
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    while (chunk_room(sizeof line) == sizeof line && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
+    while (chunk_room(sizeof line) == sizeof line && ::poll(&p, 1, 0) == 1 &&
+           (p.revents & POLLIN) != 0) {
         ssize_t got = ::read(STDIN_FILENO, line, sizeof line);
         if (got <= 0) {
             input.ended = got == 0;  // End of file typed ahead

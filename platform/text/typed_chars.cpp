@@ -39,11 +39,16 @@ size_t double_byte_length(const unsigned char* p, size_t n, bool (*is_trail)(uns
 
 size_t typed_char_length(typed_charset charset, const unsigned char* p, size_t n) {
     switch (charset) {
-        case typed_charset::utf8: return utf8_char_length(p, n);
-        case typed_charset::gbk: return double_byte_length(p, n, is_gbk_trail);
-        case typed_charset::gb18030: return gb18030_char_length(p, n);
-        case typed_charset::big5: return double_byte_length(p, n, is_big5_trail);
-        case typed_charset::single_byte: break;
+        case typed_charset::utf8:
+            return utf8_char_length(p, n);
+        case typed_charset::gbk:
+            return double_byte_length(p, n, is_gbk_trail);
+        case typed_charset::gb18030:
+            return gb18030_char_length(p, n);
+        case typed_charset::big5:
+            return double_byte_length(p, n, is_big5_trail);
+        case typed_charset::single_byte:
+            break;
     }
     return 1;
 }
@@ -55,7 +60,8 @@ bool shown_as_question_mark(typed_charset charset, const unsigned char* p, size_
     return charset == typed_charset::utf8 && decode_utf8(p, n) <= 0x9F;
 }
 
-int typed_char_columns(typed_charset charset, const unsigned char* p, size_t n, bool ambiguous_wide) {
+int typed_char_columns(typed_charset charset, const unsigned char* p, size_t n,
+                       bool ambiguous_wide) {
     if (n == 1) return is_control_key(p[0]) ? 2 : 1;
     if (shown_as_question_mark(charset, p, n)) return 1;
     if (charset != typed_charset::utf8) return 2;

@@ -18,7 +18,8 @@ size_t typed_char_length(typed_charset charset, const unsigned char* p, size_t n
 // non-ASCII one where the terminal draws ambiguous characters wide); two
 // for a character of two or four bytes in the double-byte charsets, which
 // their terminals draw as the GBK console does.
-int typed_char_columns(typed_charset charset, const unsigned char* p, size_t n, bool ambiguous_wide);
+int typed_char_columns(typed_charset charset, const unsigned char* p, size_t n,
+                       bool ambiguous_wide);
 
 // A control key: C0 or DEL.
 inline bool is_control_key(unsigned char c) { return c < 0x20 || c == 0x7F; }

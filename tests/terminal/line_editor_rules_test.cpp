@@ -44,20 +44,26 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
         {"fullwidth comma", typed_charset::utf8, "a，\x7f\n", "a\n", "a，" + erased(2) + "\n"},
         {"two-byte lead C3 (ß)", typed_charset::utf8, "aß\x7f\n", "a\n", "aß" + erased(1) + "\n"},
         {"two-byte lead D0 (Ж)", typed_charset::utf8, "Ж\x7fx\n", "x\n", "Ж" + erased(1) + "x\n"},
-        {"four bytes, wide (emoji)", typed_charset::utf8, "a😀\x7f\n", "a\n", "a😀" + erased(2) + "\n"},
-        {"four bytes, wide (U+20000)", typed_charset::utf8, "𠀀\x7f\n", "\n", "𠀀" + erased(2) + "\n"},
-        {"ambiguous drawn wide", typed_charset::utf8, "─\x7f\n", "\n", "─" + erased(2) + "\n", 0, true},
+        {"four bytes, wide (emoji)", typed_charset::utf8, "a😀\x7f\n", "a\n",
+         "a😀" + erased(2) + "\n"},
+        {"four bytes, wide (U+20000)", typed_charset::utf8, "𠀀\x7f\n", "\n",
+         "𠀀" + erased(2) + "\n"},
+        {"ambiguous drawn wide", typed_charset::utf8, "─\x7f\n", "\n", "─" + erased(2) + "\n", 0,
+         true},
         {"Ctrl-H erases too", typed_charset::utf8, "ab\x08\n", "a\n", "ab" + erased(1) + "\n"},
-        {"word erase takes a word of Chinese whole", typed_charset::utf8, "ab 张三 \x17x\n", "ab x\n",
-         "ab 张三 " + erased(5) + "x\n"},
-        {"word erase over blanks alone", typed_charset::utf8, "  \x17x\n", "x\n", "  " + erased(2) + "x\n"},
+        {"word erase takes a word of Chinese whole", typed_charset::utf8, "ab 张三 \x17x\n",
+         "ab x\n", "ab 张三 " + erased(5) + "x\n"},
+        {"word erase over blanks alone", typed_charset::utf8, "  \x17x\n", "x\n",
+         "  " + erased(2) + "x\n"},
         {"kill", typed_charset::utf8, "张a\x15\n", "\n", "张a" + erased(3) + "\n"},
-        {"tab after a prompt of 5 columns", typed_charset::utf8, "\t\x7f\n", "\n", "\t" + erased(3) + "\n", 5},
+        {"tab after a prompt of 5 columns", typed_charset::utf8, "\t\x7f\n", "\n",
+         "\t" + erased(3) + "\n", 5},
         {"tilde is text", typed_charset::utf8, "~\n", "~\n", "~\n"},
-        {"Ctrl-_ shows as ^_ and takes two columns", typed_charset::utf8, "\x1f\x7f\x1f\n", "\x1f\n",
-         "^_" + erased(2) + "^_\n"},
+        {"Ctrl-_ shows as ^_ and takes two columns", typed_charset::utf8, "\x1f\x7f\x1f\n",
+         "\x1f\n", "^_" + erased(2) + "^_\n"},
         {"C1 control shows as ?", typed_charset::utf8, "\xC2\x9B\n", "\xC2\x9B\n", "?\n"},
-        {"a byte that is no UTF-8", typed_charset::utf8, "\xFF\x7f\n", "\n", "?" + erased(1) + "\n"},
+        {"a byte that is no UTF-8", typed_charset::utf8, "\xFF\x7f\n", "\n",
+         "?" + erased(1) + "\n"},
         {"a character cut by Enter", typed_charset::utf8, "\xE5\xBC\n", "\xE5\xBC\n", "??\n"},
         {"GBK: 海淀区, Erase, 东", typed_charset::gbk, "\xBA\xA3\xB5\xED\xC7\xF8\x7f\xB6\xAB\n",
          "\xBA\xA3\xB5\xED\xB6\xAB\n", "\xBA\xA3\xB5\xED\xC7\xF8" + erased(2) + "\xB6\xAB\n"},
@@ -66,11 +72,14 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
         {"GBK: 李四, Erase, x", typed_charset::gbk, "\xC0\xEE\xCB\xC4\x7fx\n", "\xC0\xEEx\n",
          "\xC0\xEE\xCB\xC4" + erased(2) + "x\n"},
         {"GBK: a lead byte without its trail", typed_charset::gbk, "\x81 \n", "\x81 \n", "? \n"},
-        {"GB18030: four bytes erased whole", typed_charset::gb18030, "a" + u20000_gb18030 + "\x7f\n", "a\n",
-         "a" + u20000_gb18030 + erased(2) + "\n"},
-        {"GB18030: a lead and a digit, no more", typed_charset::gb18030, "\x81\x35x\n", "\x81\x35x\n", "?5x\n"},
-        {"BIG5: a trail below 0x7F", typed_charset::big5, "\xA4\x40\x7f\n", "\n", "\xA4\x40" + erased(2) + "\n"},
-        {"single bytes", typed_charset::single_byte, "\xE9\x7f\x85\n", "\x85\n", "\xE9" + erased(1) + "?\n"},
+        {"GB18030: four bytes erased whole", typed_charset::gb18030,
+         "a" + u20000_gb18030 + "\x7f\n", "a\n", "a" + u20000_gb18030 + erased(2) + "\n"},
+        {"GB18030: a lead and a digit, no more", typed_charset::gb18030, "\x81\x35x\n",
+         "\x81\x35x\n", "?5x\n"},
+        {"BIG5: a trail below 0x7F", typed_charset::big5, "\xA4\x40\x7f\n", "\n",
+         "\xA4\x40" + erased(2) + "\n"},
+        {"single bytes", typed_charset::single_byte, "\xE9\x7f\x85\n", "\x85\n",
+         "\xE9" + erased(1) + "?\n"},
     };
     for (const edit_case& c : cases) {
         line_editor editor;
@@ -90,7 +99,8 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
         again.swap(echoed);
         line_editor fresh;
         fresh.charset = c.charset;
-        for (char k : c.line) edit_byte(fresh, static_cast<unsigned char>(k), edit_keys{}, keep_echo);
+        for (char k : c.line)
+            edit_byte(fresh, static_cast<unsigned char>(k), edit_keys{}, keep_echo);
         EXPECT_EQ(again, echoed) << c.label;
     }
 }
@@ -105,7 +115,8 @@ TEST(LineEditorRules, HoldTheStartOfACharacterUntilItIsWhole) {
     EXPECT_EQ(echoed, "");
     EXPECT_EQ(edit_byte(editor, 0xA0, keys, keep_echo), edit_result::more);
     EXPECT_EQ(echoed, "张");
-    EXPECT_EQ(edit_byte(editor, 0x04, keys, keep_echo), edit_result::line_done);  // End of file in a line
+    EXPECT_EQ(edit_byte(editor, 0x04, keys, keep_echo),
+              edit_result::line_done);  // End of file in a line
     EXPECT_EQ(std::string(editor.line, editor.len), "张");
     line_editor empty;
     EXPECT_EQ(edit_byte(empty, 0x04, keys, keep_echo), edit_result::input_end);
@@ -124,16 +135,26 @@ struct length_case {
 
 TEST(LineEditorRules, TellWhereACharacterEndsInEachCharset) {
     const length_case cases[] = {
-        {typed_charset::utf8, "a", 1},           {typed_charset::utf8, "\xC3", 0},
-        {typed_charset::utf8, "\xC3\x9F", 2},    {typed_charset::utf8, "\xD0\x96", 2},
-        {typed_charset::utf8, "\xF0\x9F\x98", 0}, {typed_charset::utf8, "\xF0\x9F\x98\x80", 4},
-        {typed_charset::utf8, "\xE5x", 1},       {typed_charset::utf8, "\x80", 1},
-        {typed_charset::gbk, "\xD5", 0},         {typed_charset::gbk, "\xD5\xC5", 2},
-        {typed_charset::gbk, "\xD5\x7F", 1},     {typed_charset::gbk, "\x80", 1},
-        {typed_charset::gb18030, "\x95\x32", 0}, {typed_charset::gb18030, "\x95\x32\x82", 0},
-        {typed_charset::gb18030, "\x95\x32\x82\x36", 4}, {typed_charset::gb18030, "\x95\x32x", 1},
-        {typed_charset::gb18030, "\xB0\xA1", 2}, {typed_charset::big5, "\xA4\x40", 2},
-        {typed_charset::big5, "\xA4\x80", 1},    {typed_charset::single_byte, "\xE9", 1},
+        {typed_charset::utf8, "a", 1},
+        {typed_charset::utf8, "\xC3", 0},
+        {typed_charset::utf8, "\xC3\x9F", 2},
+        {typed_charset::utf8, "\xD0\x96", 2},
+        {typed_charset::utf8, "\xF0\x9F\x98", 0},
+        {typed_charset::utf8, "\xF0\x9F\x98\x80", 4},
+        {typed_charset::utf8, "\xE5x", 1},
+        {typed_charset::utf8, "\x80", 1},
+        {typed_charset::gbk, "\xD5", 0},
+        {typed_charset::gbk, "\xD5\xC5", 2},
+        {typed_charset::gbk, "\xD5\x7F", 1},
+        {typed_charset::gbk, "\x80", 1},
+        {typed_charset::gb18030, "\x95\x32", 0},
+        {typed_charset::gb18030, "\x95\x32\x82", 0},
+        {typed_charset::gb18030, "\x95\x32\x82\x36", 4},
+        {typed_charset::gb18030, "\x95\x32x", 1},
+        {typed_charset::gb18030, "\xB0\xA1", 2},
+        {typed_charset::big5, "\xA4\x40", 2},
+        {typed_charset::big5, "\xA4\x80", 1},
+        {typed_charset::single_byte, "\xE9", 1},
     };
     for (const length_case& c : cases) {
         const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -154,8 +175,8 @@ TEST(LineEditorRules, TellWhereACharacterEndsInEachCharset) {
 // waits for one); the keys are only taken out.
 TEST(LineEditorRules, TellTheTerminalsAnswersFromItsKeys) {
     const std::pair<std::string, bool> cases[] = {
-        {"\x1b[10;3R", true}, {"\x1b[5R", true},  {"\x1b[>1;2c", true}, {"\x1b[?1;2c", true},
-        {"\x1b[0n", true},    {"\x1b[A", false},  {"\x1bOP", false},    {"\x1b[15~", false},
+        {"\x1b[10;3R", true}, {"\x1b[5R", true}, {"\x1b[>1;2c", true}, {"\x1b[?1;2c", true},
+        {"\x1b[0n", true},    {"\x1b[A", false}, {"\x1bOP", false},    {"\x1b[15~", false},
         {"\x1b[c", false},    {"\x1bx", false},
     };
     for (const auto& [arriving, answer] : cases) {
@@ -185,7 +206,10 @@ TEST(LineEditorRules, CountTheRowsAWrappedLineTakes) {
         {"a wide character moved whole", std::string(49, 'a') + zhang, 50, 1, 2},
         {"a tab to the next stop", "ab\tc", 0, 0, 9},
         {"a tab past the last stop stays in the window", std::string(49, 'a') + "\tbc", 50, 1, 1},
-        {"GBK 0x80 takes one column", "\x80" "a", 0, 0, 2},
+        {"GBK 0x80 takes one column",
+         "\x80"
+         "a",
+         0, 0, 2},
     };
     for (const position_case& c : cases) {
         screen_position at;

@@ -43,7 +43,8 @@ size_t count_in(const std::string& text, const std::string& part) {
 }
 
 std::string one_record() {
-    return image(person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+    return image(
+        person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
 }
 
 // Wait for `wait` (if not empty) past what was waited for before, and
@@ -60,12 +61,12 @@ struct session_case {
     std::vector<step> steps{};
     std::vector<std::string> shown{};  // in the output in this order, "\r\n" read as "\n"
     std::vector<std::string> never_shown{};
-    int exit_code = 0;               // -1: ended by SIGINT
+    int exit_code = 0;  // -1: ended by SIGINT
     std::string locale = "C.UTF-8";
     bool answers_at_once = true;
     unsigned short rows = 0, columns = 0;
-    std::string data_file{};         // engineer.txt at the start
-    std::string saved_name{};        // the first record's name after the run, up to its NUL
+    std::string data_file{};   // engineer.txt at the start
+    std::string saved_name{};  // the first record's name after the run, up to its NUL
     std::string saved_native_place{};
     int pauses = -1;                 // -1: not counted
     bool copy_of_data_file = false;  // engineer.txt.save holds the data file's records
@@ -77,14 +78,23 @@ bool is_gbk_locale(const std::string& locale) { return locale.find("GB") != std:
 
 // The record dialogue from the menu to the save and the end, with the name
 // and the native place as typed.
-std::vector<step> add_and_save(const std::string& locale, const std::string& name, const std::string& native) {
-    auto text = [&](const std::string& utf8_text) { return is_gbk_locale(locale) ? gbk(utf8_text) : utf8_text; };
-    return {{text(choice_prompt), "1\r"},   {text("编号:"), "7\r"},
-            {text("姓名："), name},          {text("籍贯："), native},
-            {text("地址："), "ca\r"},        {text("电话："), "123\r"},
-            {text("出生年月:"), "1990 5 6\r"}, {text("基本工资:"), "5000\r"},
-            {text("月有效工作日天数:"), "22\r"}, {text("工作年限:"), "3\r"},
-            {text(choice_prompt), "6\r"},   {text("信息保存成功！"), ""},
+std::vector<step> add_and_save(const std::string& locale, const std::string& name,
+                               const std::string& native) {
+    auto text = [&](const std::string& utf8_text) {
+        return is_gbk_locale(locale) ? gbk(utf8_text) : utf8_text;
+    };
+    return {{text(choice_prompt), "1\r"},
+            {text("编号:"), "7\r"},
+            {text("姓名："), name},
+            {text("籍贯："), native},
+            {text("地址："), "ca\r"},
+            {text("电话："), "123\r"},
+            {text("出生年月:"), "1990 5 6\r"},
+            {text("基本工资:"), "5000\r"},
+            {text("月有效工作日天数:"), "22\r"},
+            {text("工作年限:"), "3\r"},
+            {text(choice_prompt), "6\r"},
+            {text("信息保存成功！"), ""},
             {text(choice_prompt), "0\r"}};
 }
 
@@ -110,10 +120,12 @@ TEST_P(own_line_editing, ShowsAndStoresWhatThePersonTyped) {
     setup.rows = c.rows;
     setup.columns = c.columns;
     setup.answers_at_once = c.answers_at_once;
-    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal, c.locale, setup);
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            c.locale, setup);
     for (const step& s : c.steps) {
         if (!s.wait.empty()) {
-            ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n" << session.output();
+            ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n"
+                                                  << session.output();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         session.type(s.keys);
@@ -124,15 +136,18 @@ TEST_P(own_line_editing, ShowsAndStoresWhatThePersonTyped) {
     }
     int status = session.finish();
     if (c.exit_code < 0) {
-        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+            << "wait status " << status;
     } else {
-        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << "wait status " << status;
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code)
+            << "wait status " << status;
     }
     const std::string screen = without_carriage_returns(session.output());
     size_t at = 0;
     for (const std::string& part : c.shown) {
         size_t found = screen.find(part, at);
-        EXPECT_NE(found, std::string::npos) << "not shown (in order): " << part << "\nin:\n" << screen;
+        EXPECT_NE(found, std::string::npos) << "not shown (in order): " << part << "\nin:\n"
+                                            << screen;
         if (found != std::string::npos) at = found + part.size();
     }
     for (const std::string& part : c.never_shown) {
@@ -159,7 +174,9 @@ session_case late_answer() {
     c.steps = {{width_question, ""},
                {choice_prompt, "9"},
                {"9", "\x1b[10;3R"},  // the answer, after the question has closed
-               {"", "\x7f" "8\r"},
+               {"",
+                "\x7f"
+                "8\r"},
                {"您的选择是：8", ""},
                {choice_prompt, "0\r"}};
     c.shown = {choice_prompt + "9" + erased(1) + "8\n", "您的选择是：8"};
@@ -174,7 +191,9 @@ session_case keys_sending_sequences() {
     c.steps = {{width_question, ""},
                {choice_prompt, "\x1b[A8\r"},
                {"您的选择是：8", ""},
-               {choice_prompt, "\x1b[>1;2c" "8\x1bOD\r"},
+               {choice_prompt,
+                "\x1b[>1;2c"
+                "8\x1bOD\r"},
                {"您的选择是：8", ""},
                {choice_prompt, "0\r"}};
     c.shown = {choice_prompt + "8\n", "您的选择是：8", choice_prompt + "8\n", "您的选择是：8"};
@@ -199,8 +218,10 @@ session_case erase_at_a_gbk_terminal() {
     session_case c;
     c.label = "EraseInGbk";
     c.locale = "zh_CN.GBK";
-    c.steps = add_and_save(c.locale, gbk("海淀区") + "\x7f" + gbk("东") + "\r", gbk("李四") + "\x7fx\r");
-    c.shown = {gbk("姓名：海淀区") + erased(2) + gbk("东") + "\n", gbk("籍贯：李四") + erased(2) + "x\n"};
+    c.steps =
+        add_and_save(c.locale, gbk("海淀区") + "\x7f" + gbk("东") + "\r", gbk("李四") + "\x7fx\r");
+    c.shown = {gbk("姓名：海淀区") + erased(2) + gbk("东") + "\n",
+               gbk("籍贯：李四") + erased(2) + "x\n"};
     c.saved_name = gbk("海淀东");
     c.saved_native_place = gbk("李") + "x";
     return c;
@@ -212,7 +233,8 @@ session_case four_bytes_at_a_gb18030_terminal() {
     session_case c;
     c.label = "FourBytesInGb18030";
     c.locale = "zh_CN.GB18030";
-    c.steps = add_and_save(c.locale, "a" + u20000 + "b\r", gbk("张") + u20000 + "\x7f" + gbk("三") + "\r");
+    c.steps = add_and_save(c.locale, "a" + u20000 + "b\r",
+                           gbk("张") + u20000 + "\x7f" + gbk("三") + "\r");
     c.shown = {gbk("籍贯：张") + u20000 + erased(2) + gbk("三") + "\n"};
     c.saved_name = "a?b";
     c.saved_native_place = gbk("张三");
@@ -238,8 +260,11 @@ session_case continued_in_front() {
     c.steps = {{choice_prompt, "12"},
                {"12", "\x1a"},
                {reset, "", SIGCONT},
-               {"\x1b[K" + choice_prompt + "12", "\x7f\x7f" "0\r"}};
-    c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" + erased(2) + "0\n"};
+               {"\x1b[K" + choice_prompt + "12",
+                "\x7f\x7f"
+                "0\r"}};
+    c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
+               erased(2) + "0\n"};
     return c;
 }
 
@@ -261,11 +286,16 @@ session_case loaded_fields_with_controls() {
     std::string rec = one_record();
     put_text(rec, record::name, record::name_width, "\x1b]2;OWNED\x07\x1b[41mzs");
     put_text(rec, record::native_place, record::native_place_width, "bj\x1b[5");
-    put_text(rec, record::address, record::address_width, "\x80" "x");
+    put_text(rec, record::address, record::address_width,
+             "\x80"
+             "x");
     session_case c;
     c.label = "LoadedFieldsDriveNoTerminal";
     c.data_file = rec;
-    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "8\r"}, {"工作年限:3", ""}, {choice_prompt, "\x04"}};
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {"工作年限:3", ""},
+               {choice_prompt, "\x04"}};
     c.shown = {"姓名：?]2;OWNED??[41mzs\n籍贯：bj?[5\n地址：€x\n"};
     c.never_shown = {"\x07", "\x1b]", "\x1b[41m", "\x1b[5\n"};
     c.exit_code = 1;
@@ -278,7 +308,10 @@ session_case no_pause_after_load_and_sort() {
     c.rows = 24;
     c.columns = 80;
     c.data_file = one_record();
-    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "7\r"}, {"工龄降序", "1\r"}, {choice_prompt, "\x04"}};
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "7\r"},
+               {"工龄降序", "1\r"},
+               {choice_prompt, "\x04"}};
     c.exit_code = 1;
     c.pauses = 0;
     return c;
@@ -290,7 +323,10 @@ session_case typed_ahead_spares_the_pause() {
     c.rows = 24;
     c.columns = 80;
     c.data_file = one_record();
-    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "8\r8\r"}, {pause_line, "\r"}, {choice_prompt, "\x04"}};
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r8\r"},
+               {pause_line, "\r"},
+               {choice_prompt, "\x04"}};
     c.exit_code = 1;
     c.pauses = 1;
     return c;
@@ -305,7 +341,10 @@ session_case wrapped_lines_at_50_columns() {
     c.rows = 40;
     c.columns = 50;
     c.data_file = one_record();
-    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "8\r"}, {pause_line, "\r"}, {choice_prompt, "\x04"}};
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "\r"},
+               {choice_prompt, "\x04"}};
     c.shown = {"工作年限:3\n\n" + pause_line};
     c.exit_code = 1;
     c.pauses = 1;
@@ -317,7 +356,11 @@ session_case hint_below_the_line() {
     const std::string hint = "请输入数字：";
     session_case c;
     c.label = "NumberHintRightBelowTheLine";
-    c.steps = {{choice_prompt, "abc\r"}, {hint, "q \x04"}, {hint, "8\r"}, {"您的选择是：8", ""}, {choice_prompt, "0\r"}};
+    c.steps = {{choice_prompt, "abc\r"},
+               {hint, "q \x04"},
+               {hint, "8\r"},
+               {"您的选择是：8", ""},
+               {choice_prompt, "0\r"}};
     c.shown = {choice_prompt + "abc\n" + hint + "q \n" + hint + "8\n"};
     return c;
 }
@@ -334,11 +377,12 @@ session_case signal_at_a_prompt_with_a_narrow_colon() {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, own_line_editing,
-    ::testing::Values(late_answer(), keys_sending_sequences(), editing_keys_utf8(), erase_at_a_gbk_terminal(),
-                      four_bytes_at_a_gb18030_terminal(), ctrl_d_with_unsaved_records(), continued_in_front(),
-                      stopped_while_the_answer_is_owed(),
-                      loaded_fields_with_controls(), no_pause_after_load_and_sort(),
-                      typed_ahead_spares_the_pause(), wrapped_lines_at_50_columns(), hint_below_the_line(),
+    ::testing::Values(late_answer(), keys_sending_sequences(), editing_keys_utf8(),
+                      erase_at_a_gbk_terminal(), four_bytes_at_a_gb18030_terminal(),
+                      ctrl_d_with_unsaved_records(), continued_in_front(),
+                      stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
+                      no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
+                      wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon()),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -349,13 +393,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OwnLineEditingThroughPipes, EndOfInputLeavesNoCopyAndFieldsKeepTheirBytes) {
     scratch_dir scratch;
     std::string rec = one_record();
-    put_text(rec, record::name, record::name_width, "\x1b]2;OWNED\x07" "zs");
+    put_text(rec, record::name, record::name_width,
+             "\x1b]2;OWNED\x07"
+             "zs");
     scratch.write("engineer.txt", rec);
     program_session session(program, scratch.path, stream_kind::pipe, stream_kind::pipe);
     session.type("11\n8\n");
     int status = session.finish();
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
-    EXPECT_NE(session.output().find(gbk("姓名：") + "\x1b]2;OWNED\x07" "zs\n"), std::string::npos) << session.output();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "wait status " << status;
+    EXPECT_NE(session.output().find(gbk("姓名：") + "\x1b]2;OWNED\x07"
+                                                    "zs\n"),
+              std::string::npos)
+        << session.output();
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt"});
 }
 
@@ -374,9 +424,11 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
     scratch_dir scratch;
     terminal_setup setup;
     setup.answers_at_once = false;
-    const std::string shell =
-        shell_script(scratch, "'" + program + "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
-    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    const std::string shell = shell_script(
+        scratch,
+        "'" + program + "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
+    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("0\r");
@@ -386,7 +438,8 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
     session.type("ls\r");
     ASSERT_TRUE(session.wait_for("read[")) << session.output();
     int status = session.finish();
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status;
     EXPECT_NE(session.output().find("read[ls]"), std::string::npos) << session.output();
 }
 
@@ -396,8 +449,8 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
 // draws its line again.
 TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     scratch_dir scratch;
-    const std::string shell = shell_script(
-        scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n");
+    const std::string shell =
+        shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n");
     program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for("$ ")) << session.output();
     session.type("'" + program + "'\r");
@@ -420,7 +473,9 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     EXPECT_EQ(background.find('\x1b'), std::string::npos) << background;
     session.type("fg\r");
     ASSERT_TRUE(session.wait_for(green + "\r\x1b[K" + choice_prompt + "12")) << session.output();
-    session.type("\x7f\x7f" "0\r");
+    session.type(
+        "\x7f\x7f"
+        "0\r");
     ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
     ASSERT_TRUE(session.wait_for("$ ")) << session.output();
     session.type("exit\r");
