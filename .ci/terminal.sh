@@ -28,9 +28,14 @@ if ! has_c_utf8; then
     exit 1
 fi
 
-# The option tests write the usage for a GBK user too.
+# The option tests write the usage for a GBK user too; the terminal tests
+# type at GBK and GB18030 terminals.
 if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gbk$'; then
     echo "making the zh_CN.GBK locale"
     localedef -i zh_CN -f GBK zh_CN.GBK
+fi
+if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gb18030$'; then
+    echo "making the zh_CN.GB18030 locale"
+    localedef -i zh_CN -f GB18030 zh_CN.GB18030
 fi
 echo "tmux: $(tmux -V); locale: $(locale -a | grep -iE '^c\.utf-?8$')"

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include "../platform/text/columns.h"
 #include "../platform/text/gbk_chars.h"
 #include "decimal.h"
 #include "texts.h"
@@ -8,13 +9,16 @@
 
 namespace {
 
-// For a person at a terminal: how many rows the screen has filled since it
-// was last cleared (the program's line breaks and the echo of each typed
-// Enter), whether the cursor is at a line start, and whether a number read
-// dropped what was typed on the line.
+// For a person at a terminal: where the cursor is since the screen was
+// last cleared (the rows filled by the program's lines and the echo of
+// what was typed, as wide as the window), whether it is at a line start,
+// whether something was printed since the person last typed a line, and
+// whether a number read dropped what was typed on the line.
 struct screen_view {
-    long rows_used;
+    screen_position cursor;
+    int width;  // the window's columns, 0 when unknown
     bool at_line_start;
+    bool unseen;
     bool hint_due;
 };
 
@@ -35,11 +39,7 @@ struct console_state {
 
 console_state con;
 
-long line_breaks(const char* bytes, size_t n) {
-    long count = 0;
-    for (size_t i = 0; i < n; ++i) count += bytes[i] == '\n';
-    return count;
-}
+void measure_window() { con.screen.width = con.io.columns ? con.io.columns(con.io.ctx) : 0; }
 
 // Hands the console the whole characters of a full buffer; a lead byte at
 // its end stays for the trail byte that the next print brings.
@@ -54,9 +54,17 @@ void flush_whole_characters() {
     con.out_len -= end;
 }
 
+// The screen shows `bytes` more: the program's text, or the echo of a line
+// the person typed.
+void shown(const char* bytes, size_t n, bool typed) {
+    if (n == 0) return;
+    advance_position(con.screen.cursor, bytes, n, con.screen.width);
+    con.screen.at_line_start = bytes[n - 1] == '\n';
+    con.screen.unseen = !typed;
+}
+
 void write_out(const char* bytes, size_t n) {
-    con.screen.rows_used += line_breaks(bytes, n);
-    if (n > 0) con.screen.at_line_start = bytes[n - 1] == '\n';
+    shown(bytes, n, false);
     while (n > 0) {
         if (con.out_len == sizeof con.out_buf) flush_whole_characters();
         size_t room = sizeof con.out_buf - con.out_len;
@@ -79,23 +87,31 @@ int peek_at(size_t k) {
             con.in_pos = 0;
         }
         console_flush();  // the user must see the prompt before typing
+        measure_window();
         size_t got = con.io.read(con.io.ctx, con.in_buf + con.in_len, sizeof con.in_buf - con.in_len);
         if (got == 0) con.in_ended = true;
-        if (con.io.rows && got > 0) {
-            con.screen.rows_used += line_breaks(con.in_buf + con.in_len, got);
-            con.screen.at_line_start = con.in_buf[con.in_len + got - 1] == '\n';
-        }
+        if (con.io.rows) shown(con.in_buf + con.in_len, got, true);
         con.in_len += got;
     }
     return static_cast<unsigned char>(con.in_buf[con.in_pos + k]);
 }
 
+// A console command that leaves an empty screen (null: none to run); the
+// rows count from there either way.
+void start_screen(void (*command)(void*)) {
+    console_flush();
+    if (command) {
+        command(con.io.ctx);
+        con.screen.at_line_start = true;
+    }
+    con.screen.cursor = screen_position{};
+    measure_window();
+}
+
 int peek() { return peek_at(0); }
 void consume() { ++con.in_pos; }
 
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 
@@ -203,12 +219,9 @@ void scan_real(decimal& d) {
 }  // namespace
 
 void console_attach(const console_io& attached) {
+    con = console_state{};
     con.io = attached;
-    con.in_pos = con.in_len = 0;
-    con.in_ended = false;
-    con.token_missing = false;
-    con.out_len = 0;
-    con.screen = screen_view{0, true, false};
+    con.screen.at_line_start = true;
 }
 
 bool input_ended() { return con.token_missing; }
@@ -284,23 +297,12 @@ bool read_word(char* field, size_t width) {
     return true;
 }
 
-void clear_screen() {
-    console_flush();
-    if (con.io.clear) {
-        con.io.clear(con.io.ctx);
-        con.screen.at_line_start = true;
-    }
-    con.screen.rows_used = 0;
-}
+void clear_screen() { start_screen(con.io.clear); }
+void set_console_colors() { start_screen(con.io.colors); }
 
-void set_console_colors() {
-    console_flush();
-    if (con.io.colors) {
-        con.io.colors(con.io.ctx);
-        con.screen.at_line_start = true;
-    }
-    con.screen.rows_used = 0;
-}
+void mark_seen() { con.screen.unseen = false; }
+
+long rows_of(const char* text) { return rows_taken(text, std::strlen(text), con.screen.width); }
 
 bool make_room(long rows, const char* pause) {
     if (!con.io.rows) return true;
@@ -310,7 +312,8 @@ bool make_room(long rows, const char* pause) {
         if (con.in_buf[con.in_pos - 1] == '\n') break;
     }
     long window = con.io.rows(con.io.ctx);
-    if (con.screen.rows_used == 0 || window <= 0 || con.screen.rows_used + rows <= window) return true;
+    long used = con.screen.cursor.rows;
+    if (used == 0 || !con.screen.unseen || window <= 0 || used + rows <= window) return true;
     if (con.in_pos < con.in_len || (con.io.keys_waiting && con.io.keys_waiting(con.io.ctx))) return true;
     write_out(pause, std::strlen(pause));
     // One line: Enter alone is taken; a line that holds an answer is kept
@@ -339,3 +342,8 @@ void say_error(const char* text) {
 }
 
 void say_bytes(const char* bytes, size_t n) { write_out(bytes, n); }
+
+void say_text(const char* format, const text_arg* args, size_t count) {
+    char buf[1024];
+    write_out(buf, format_text(buf, sizeof buf, format, args, count, con.io.out_terminal));
+}

@@ -29,10 +29,19 @@ void clear_screen();
 void set_console_colors();
 
 // For a person at a terminal: when `rows` more rows would push what the
-// screen shows since it was cleared out of the window, and no keys are
-// typed ahead, shows `pause`, waits for a line and clears the screen.
-// Does nothing anywhere else.  False when the input ended at the pause.
+// screen shows since it was cleared out of the window, something was
+// printed since the person last typed a line (or saw it, see
+// `mark_seen`), and no keys are typed ahead, shows `pause`, waits for a
+// line and clears the screen.  Does nothing anywhere else.  False when the
+// input ended at the pause.
 [[nodiscard]] bool make_room(long rows, const char* pause);
+
+// What the screen shows now was seen: the echo of the choice just typed.
+void mark_seen();
+
+// The rows `text` takes from a line's start: its line breaks, and at a
+// terminal the rows its lines wrap into.
+long rows_of(const char* text);
 
 // Writes a text of the program to standard error; at a terminal, on a
 // line of its own.
@@ -41,10 +50,14 @@ void say_error(const char* text);
 // Prints formatted bytes (see `format_values`).
 void say_bytes(const char* bytes, size_t n);
 
+// Prints `format` with its placeholders filled (see `format_text`); a
+// field's control bytes show as '?' on a terminal.
+void say_text(const char* format, const text_arg* args, size_t count);
+
 // Prints a text of the program, filling its placeholders in order:
 // %d from an int32_t, %f and %.2f from a double, %s from a text field.
 template <class... A>
 void say(const char* format, const A&... a) {
-    char buf[1024];
-    say_bytes(buf, format_values(buf, sizeof buf, format, a...));
+    const text_arg args[sizeof...(A) + 1] = {text_value(a)...};
+    say_text(format, args, sizeof...(A));
 }

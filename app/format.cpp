@@ -26,6 +26,7 @@ struct sink {
     char* out;
     size_t cap;
     size_t len;
+    bool to_terminal;
 
     void put(const char* bytes, size_t n) {
         if (n > cap - len) n = cap - len;
@@ -33,6 +34,16 @@ struct sink {
         len += n;
     }
 };
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void put_field(sink& s, const char* bytes, size_t n) {
+    if (!s.to_terminal) {
+        s.put(bytes, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) s.put(is_control(static_cast<unsigned char>(bytes[i])) ? "?" : bytes + i, 1);
+}
 
 void put_arg(sink& s, const text_arg& a, int decimals) {
     char buf[400];
@@ -44,7 +55,7 @@ void put_arg(sink& s, const text_arg& a, int decimals) {
             s.put(buf, format_real(a.d, decimals, buf));
             break;
         case text_arg::field:
-            s.put(a.s, text_length(a.s, a.width));
+            put_field(s, a.s, text_length(a.s, a.width));
             break;
     }
 }
@@ -53,8 +64,9 @@ void put_arg(sink& s, const text_arg& a, int decimals) {
 
 // '%' is never the second byte of a GBK character, so scanning bytes for it
 // is safe in Chinese text.
-size_t format_text(char* out, size_t cap, const char* format, const text_arg* args, size_t count) {
-    sink s{out, cap, 0};
+size_t format_text(char* out, size_t cap, const char* format, const text_arg* args, size_t count,
+                   bool to_terminal) {
+    sink s{out, cap, 0, to_terminal};
     size_t next = 0;
     for (const char* p = format; *p;) {
         const char* start = p;

@@ -42,9 +42,7 @@ bool exit_allowed() {
 // The rows the menu takes with its prompt, on which the cursor stays.
 long menu_rows() {
     long rows = 1;
-    for (const char* line : menu_lines) {
-        for (const char* c = line; *c != '\0'; ++c) rows += *c == '\n';
-    }
+    for (const char* line : menu_lines) rows += rows_of(line);
     return rows;
 }
 
@@ -60,6 +58,7 @@ bool dialogue() {
             clear_screen();
             say(text::choice_echo, menu_choice);
             say(text::line_break);
+            mark_seen();  // an operation that prints nothing more needs no pause
             operations[menu_choice]();
             if (input_ended()) return false;
         } else if (menu_choice == 0) {

@@ -9,6 +9,12 @@
 
 namespace {
 
+struct copy_state {
+    bool asked = false;
+};
+
+copy_state copy;
+
 // "engineer.txt.save", then "engineer.txt.save.1" up to this number.
 constexpr int last_copy_number = 99;
 
@@ -32,9 +38,11 @@ void say_saved_as(int number) {
 }  // namespace
 
 // Beside the data file, never over it nor over an earlier copy: the first
-// free name of the row gets the copy, once it is whole.
+// free name of the row gets the copy, once it is whole.  One run makes one
+// copy: the end of typed input and an output that failed may both ask.
 void save_emergency_copy() {
-    if (engineer_count <= 0 || saved_flag != 0) return;
+    if (engineer_count <= 0 || saved_flag != 0 || copy.asked) return;
+    copy.asked = true;
     data_image image = roster_image();
     int number = 0;
     if (write_new_file(copy_name, last_copy_number + 1, image.bytes, image.size, number) == new_file_result::done) {

@@ -25,5 +25,6 @@ struct console_io {
     // both the terminal or console); null otherwise, and nothing that only
     // helps a person happens.
     int (*rows)(void* ctx) = nullptr;           // the window's rows now, 0 when unknown
+    int (*columns)(void* ctx) = nullptr;        // its columns, 0 when unknown
     bool (*keys_waiting)(void* ctx) = nullptr;  // typed keys are there, not yet read
 };

@@ -29,6 +29,11 @@ void converted_output::put(const char* p, size_t n) {
 
 namespace {
 
+// U+0080 to U+009F in UTF-8: a terminal would act on it rather than show it.
+bool is_utf8_c1_control(const char* p, size_t n) {
+    return n == 2 && static_cast<unsigned char>(p[0]) == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0;
+}
+
 // The one GBK character of `n` bytes at `c`; 0 where it cannot be converted.
 size_t convert_gbk_char(iconv_t cd, const char* c, size_t n, char* out, size_t cap) {
     char in_bytes[2] = {c[0], n > 1 ? c[1] : '\0'};
@@ -54,7 +59,7 @@ void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n
         }
         char converted[16];
         size_t made = convert_gbk_char(cd, bytes + i, len, converted, sizeof converted);
-        if (made == 0) {
+        if (made == 0 || is_utf8_c1_control(converted, made)) {
             out.put("?", 1);
             continue;
         }
@@ -65,11 +70,16 @@ void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n
 
 namespace {
 
-// The bytes of a typed character that cannot be converted: its lead byte
-// and the continuation bytes that follow, up to the length the lead byte
-// announces.  Any other byte (Enter typed right after a broken character)
-// starts the next character and is kept.
-size_t bad_character_length(const char* p, size_t left) {
+// The bytes of a typed character that cannot be converted: in UTF-8 its
+// lead byte and the continuation bytes that follow, up to the length the
+// lead byte announces; any other byte (Enter typed right after a broken
+// character) starts the next character and is kept.  In another charset,
+// the character as the charset tells it.
+size_t bad_character_length(const char* p, size_t left, typed_charset charset) {
+    if (charset != typed_charset::utf8) {
+        size_t n = typed_char_length(charset, reinterpret_cast<const unsigned char*>(p), left);
+        return n == 0 ? 1 : n;
+    }
     size_t want = utf8_length(static_cast<unsigned char>(*p));
     size_t n = 1;
     while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
@@ -78,7 +88,7 @@ size_t bad_character_length(const char* p, size_t left) {
 
 }  // namespace
 
-size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap) {
+size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap, typed_charset charset) {
     char* in = raw;
     size_t in_left = raw_len;
     char* o = buf;
@@ -87,7 +97,7 @@ size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t c
         size_t r = iconv(cd, &in, &in_left, &o, &out_left);
         if (r != static_cast<size_t>(-1) || errno == E2BIG || errno == EINVAL) break;
         if (out_left == 0) break;  // the '?' goes with the next read
-        size_t skip = bad_character_length(in, in_left);
+        size_t skip = bad_character_length(in, in_left, charset);
         *o++ = '?';
         --out_left;
         in += skip;

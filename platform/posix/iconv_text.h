@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "../text/typed_chars.h"
 #include "write_fully.h"
 
 // What iconv_open returns when it has no converter, and what stands for
@@ -35,15 +36,17 @@ struct converted_output {
 using after_character = void (*)(converted_output& out, const char* converted, size_t len);
 
 // Puts GBK text into `out` converted with `cd`, a character at a time;
-// ASCII passes as it is, and a character the charset lacks or bytes that
-// are no GBK character show as one '?'.  `after` may be null.
+// ASCII passes as it is, and a character the charset lacks, one that
+// became a C1 control, or bytes that are no GBK character show as one '?'.  `after` may be null.
 void put_gbk_text(converted_output& out, iconv_t cd, const char* bytes, size_t n,
                   after_character after);
 
-// Converts the typed bytes in `raw` (`raw_len` of them) with `cd` into at
-// most `cap` bytes at `buf` (room for one GBK character at least) and
-// returns how many it wrote.  What is not converted yet, an incomplete
-// last character or what did not fit, moves to the start of `raw`.  A
-// character that cannot be converted becomes one '?': a byte that starts
-// no character, or a lead byte with the continuation bytes that follow it.
-size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap);
+// Converts the typed bytes in `raw` (`raw_len` of them) with `cd`, from
+// `charset`, into at most `cap` bytes at `buf` (room for one GBK character
+// at least) and returns how many it wrote.  What is not converted yet, an
+// incomplete last character or what did not fit, moves to the start of
+// `raw`.  A character that cannot be converted becomes one '?': a byte
+// that starts no character, a whole character GBK lacks, or in UTF-8 a
+// lead byte with the continuation bytes that follow it.
+size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap,
+                     typed_charset charset = typed_charset::utf8);

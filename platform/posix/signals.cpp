@@ -84,13 +84,11 @@ void find_stuck_outputs() {
     find_stuck_outputs();
     // A terminal that takes no output can still get its modes back.
     if (ending.stuck[STDOUT_FILENO]) {
-        leave_quiet_mode();
+        restore_modes();
     } else {
         restore_terminal();
     }
-    void (*last_words)() = ending.last_words;
-    ending.last_words = nullptr;
-    if (last_words) last_words();
+    say_last_words();
     std::signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -153,6 +151,12 @@ ssize_t write_while_ending(int fd, const void* p, size_t n) {
 }  // namespace
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
+
+void say_last_words() {
+    void (*last_words)() = ending.last_words;
+    ending.last_words = nullptr;
+    if (last_words) last_words();
+}
 
 void catch_ending_signals() {
     if (ending.installed) return;

@@ -54,3 +54,7 @@ ssize_t write_dialogue(int fd, const void* p, size_t n);
 // program only when that passes it on or ends: the terminal `tty` (-1: the
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
+
+// Says the last words registered with `on_ending` now, once, for an end
+// that comes without a signal: the end of the input typed at a terminal.
+void say_last_words();

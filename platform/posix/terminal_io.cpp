@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 terminal_device device;
 
@@ -48,10 +49,28 @@ void write_converted(int fd, const char* bytes, size_t n) {
 
 size_t read_stdin(char* buf, size_t cap) {
     for (;;) {
-        if (wait_for_input(STDIN_FILENO, -1) == wait_result::interrupted) continue;
-        ssize_t r = read_dialogue(STDIN_FILENO, buf, cap);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
-        return r > 0 ? static_cast<size_t>(r) : 0;
+        long r = read_stdin_within(buf, cap, -1);
+        if (r >= 0) return static_cast<size_t>(r);
     }
+}
+
+long read_stdin_within(char* buf, size_t cap, int timeout_ms) {
+    if (wait_for_input(STDIN_FILENO, timeout_ms) != wait_result::ready) return -1;
+    ssize_t r = read_dialogue(STDIN_FILENO, buf, cap);
+    if (r < 0 && errno == EINTR) return -1;
+    if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
+    return r > 0 ? static_cast<long>(r) : 0;
+}
+
+size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap) {
+    if (!device.convert_out) {
+        if (n > cap) n = cap;
+        std::memcpy(out, gbk, n);
+        return n;
+    }
+    converted_output converted(-1);  // never flushed: the text fits its buffer
+    put_gbk_text(converted, device.to_terminal, gbk, n, device.pad_columns ? pad_column : nullptr);
+    size_t len = converted.len < cap ? converted.len : cap;
+    std::memcpy(out, converted.buf, len);
+    return len;
 }

@@ -35,3 +35,11 @@ void write_converted(int fd, const char* bytes, size_t n);
 
 // What standard input has now, at most `cap` bytes; 0 at its end.
 size_t read_stdin(char* buf, size_t cap);
+
+// The same within `timeout_ms` (-1: as long as it takes); -1 when nothing
+// came in that time or a signal cut the wait short.
+long read_stdin_within(char* buf, size_t cap, int timeout_ms);
+
+// GBK text as the terminal is sent it, into `out`; for a line of text,
+// far shorter than the converter's buffer.
+size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap);

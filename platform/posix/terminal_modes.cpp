@@ -5,18 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 namespace {
 
-// What the signal handlers read as well: the modes as the program found
-// them and those of the question, and what is in force or on the screen.
+// What the signal handlers read as well.  "wanted" is what the program
+// has chosen; "set" is what the terminal has now, which a stop takes back.
 struct terminal_modes {
     termios found;
-    termios quiet;
-    volatile sig_atomic_t quiet_mode = 0;     // the question's modes are in force
+    termios own;
+    volatile sig_atomic_t own_wanted = 0;
+    volatile sig_atomic_t own_set = 0;
+    volatile sig_atomic_t colored_wanted = 0;
+    volatile sig_atomic_t colored_set = 0;
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
-    volatile sig_atomic_t colored = 0;
+    volatile sig_atomic_t answer_owed = 0;
+    volatile sig_atomic_t stop_owed = 0;
+    volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
+    volatile sig_atomic_t in_background = 0;  // continued behind the shell (`bg`)
+    long long answer_deadline_ms = 0;
+    void (*settle)() = nullptr;
+    // The screen's last line while keys are awaited; null otherwise.
+    const char* volatile prompt = nullptr;
+    size_t prompt_len = 0;
+    const char* line = nullptr;
+    size_t line_len = 0;
     bool write_refused = false;  // counts as output that never arrived
 };
 
@@ -30,47 +44,119 @@ void write_sequence(const char* seq, size_t n) {
     if (!write_fully(STDOUT_FILENO, seq, n)) modes.write_refused = true;
 }
 
-// The signal handlers call only what is safe in a handler.
+// The signal handlers, and what they share with the dialogue, call only
+// what is safe in a handler.
 void write_in_handler(const char* seq, size_t n) {
     int saved = errno;
-    ssize_t ignored = ::write(STDOUT_FILENO, seq, n);
-    (void)ignored;
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, seq, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        seq += w;
+        n -= static_cast<size_t>(w);
+    }
     errno = saved;
 }
 
+// A program in the background leaves the terminal to the one in front.
+// Without a terminal to ask, nothing stands in the way.
+bool in_foreground() {
+    pid_t front = tcgetpgrp(STDIN_FILENO);
+    if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
+    return front == -1 || front == getpgrp();
+}
+
+// A continue that comes while the stop's handler hands the terminal back
+// waits until it has.
 void on_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (sig == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
     action.sa_flags = SA_RESTART;
     sigaction(sig, &action, nullptr);
+}
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void hand_back_in_handler() {
+    if (modes.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
+    if (modes.own_set) {
+        modes.own_set = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
+    }
+    if (modes.colored_set) {
+        modes.colored_set = 0;
+        write_in_handler(reset_attributes, sizeof reset_attributes - 1);
+    }
+    modes.handed_back = 1;
+}
+
+// The prompt and the keys typed after it on a line of their own: the shell
+// has written its lines meanwhile.  Drawn once the program waits for keys
+// again, and once its modes are back.
+void draw_again_in_handler() {
+    const char* prompt = modes.prompt;
+    if (!modes.handed_back || !modes.own_set || prompt == nullptr || modes.question_open) return;
+    modes.handed_back = 0;
+    write_in_handler(piece_erased, sizeof piece_erased - 1);
+    write_in_handler(prompt, modes.prompt_len);
+    write_in_handler(modes.line, modes.line_len);
 }
 
 // Stopped (Ctrl-Z), the program hands the shell the terminal as it found
 // it: the drawn piece of the question gone, echo and line editing back,
 // its own colours.  The handler returns once the program is continued.
+// While the terminal owes an answer, the stop waits for it.
 void put_back_and_stop(int) {
     int saved = errno;
-    if (modes.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
-    if (modes.quiet_mode) tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
-    if (modes.colored) write_in_handler(reset_attributes, sizeof reset_attributes - 1);
+    if (modes.answer_owed) {
+        modes.stop_owed = 1;
+        errno = saved;
+        return;
+    }
+    if (in_foreground()) hand_back_in_handler();
     std::signal(SIGTSTP, SIG_DFL);
+    // A continue already sent is acted on now: the stop would discard it.
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, SIGCONT);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
     on_signal(SIGTSTP, put_back_and_stop);
     errno = saved;
 }
 
-// Continued, the modes in force come back and the text goes on in green;
-// what is on the screen stays, and the program still waits for the answer
-// it waited for.
+// In front again, the modes and colours come back, and the line the
+// program waits on is drawn again below what the shell wrote.
+void take_terminal_again() {
+    modes.in_background = 0;
+    if (modes.own_wanted && !modes.own_set) {
+        modes.own_set = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+    }
+    if (modes.colored_wanted && !modes.colored_set) {
+        modes.colored_set = 1;
+        write_in_handler(green_on_black, sizeof green_on_black - 1);
+    }
+    draw_again_in_handler();
+}
+
+// Continued in the background (`bg`), the program leaves the terminal
+// alone; the dialogue waits until it is in front again, since `fg` on a
+// job that runs sends no continue.
 void set_again(int) {
     int saved = errno;
-    if (modes.quiet_mode) tcsetattr(STDIN_FILENO, TCSANOW, &modes.quiet);
-    if (modes.colored) write_in_handler(green_on_black, sizeof green_on_black - 1);
+    modes.stop_owed = 0;
+    if (in_foreground()) {
+        take_terminal_again();
+    } else {
+        modes.in_background = 1;
+    }
     errno = saved;
 }
 
@@ -78,44 +164,80 @@ void set_again(int) {
 
 bool find_modes() {
     if (tcgetattr(STDIN_FILENO, &modes.found) != 0) return false;
-    modes.quiet = modes.found;
-    modes.quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.quiet.c_cc[VMIN] = 1;
-    modes.quiet.c_cc[VTIME] = 0;
+    modes.own = modes.found;
+    modes.own.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.own.c_cc[VMIN] = 1;
+    modes.own.c_cc[VTIME] = 0;
     return true;
 }
 
 const termios& found_modes() { return modes.found; }
 
-bool enter_quiet_mode() {
-    modes.quiet_mode = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes.quiet) == 0) return true;
-    modes.quiet_mode = 0;
+// Started in the background, the program is stopped here until it is
+// brought to the front: the terminal does not let it change the modes.
+bool enter_own_modes() {
+    modes.own_wanted = 1;
+    modes.own_set = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes.own) == 0) return true;
+    modes.own_set = 0;
+    modes.own_wanted = 0;
     return false;
-}
-
-// Cleared before the modes are set: a stop in between then leaves them alone.
-void leave_quiet_mode() {
-    if (!modes.quiet_mode) return;
-    modes.quiet_mode = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
 }
 
 bool mode_writes_refused() { return modes.write_refused; }
 
-bool in_quiet_mode() { return modes.quiet_mode != 0; }
-
 void mark_question_drawn(bool drawn) { modes.question_open = drawn ? 1 : 0; }
 
-bool question_drawn() { return modes.question_open != 0; }
+void expect_answer(long long deadline_ms) {
+    modes.answer_deadline_ms = deadline_ms;
+    modes.answer_owed = 1;
+}
+
+void answer_came() { modes.answer_owed = 0; }
+
+int answer_wait_ms() {
+    if (!modes.answer_owed) return -1;
+    long long left = modes.answer_deadline_ms - now_ms();
+    if (left > 0) return static_cast<int>(left);
+    modes.answer_owed = 0;
+    return -1;
+}
+
+bool take_owed_stop() {
+    if (!modes.stop_owed) return false;
+    modes.stop_owed = 0;
+    return true;
+}
+
+void settle_before_restore(void (*settle)()) { modes.settle = settle; }
+
+bool left_in_background() { return modes.in_background != 0; }
+
+bool back_in_front() {
+    if (!in_foreground()) return false;
+    take_terminal_again();
+    return true;
+}
+
+void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {
+    modes.prompt_len = prompt_len;
+    modes.line = line;
+    modes.line_len = line_len;
+    modes.prompt = prompt;
+    draw_again_in_handler();  // continued while the program was busy
+}
+
+void keys_not_awaited() { modes.prompt = nullptr; }
 
 // Erasing the screen paints the whole window in the new background, as the
 // user's console would.
 void set_colors() {
+    modes.colored_wanted = 1;
+    if (!in_foreground()) return;
     const char erase[] = "\x1b[2J\x1b[H";
+    modes.colored_set = 1;
     write_sequence(green_on_black, sizeof green_on_black - 1);
     write_sequence(erase, sizeof erase - 1);
-    modes.colored = 1;
 }
 
 void handle_stops() {
@@ -124,12 +246,26 @@ void handle_stops() {
 }
 
 // A program ended from the keyboard or by a hang-up must leave the shell
-// its terminal as it was: no piece of the question, echo and line editing
-// on, its own colours.
+// its terminal as it was: no answer left to arrive, no piece of the
+// question, echo and line editing on, its own colours.
+void restore_modes() {
+    modes.own_wanted = 0;
+    if (modes.own_set) {
+        modes.own_set = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
+    }
+}
+
 void restore_terminal() {
+    void (*settle)() = modes.settle;
+    modes.settle = nullptr;
+    if (settle) settle();
     if (modes.question_open) write_sequence(piece_erased, sizeof piece_erased - 1);
     modes.question_open = 0;
-    leave_quiet_mode();
-    if (modes.colored) write_sequence(reset_attributes, sizeof reset_attributes - 1);
-    modes.colored = 0;
+    restore_modes();
+    modes.colored_wanted = 0;
+    if (modes.colored_set) {
+        modes.colored_set = 0;
+        write_sequence(reset_attributes, sizeof reset_attributes - 1);
+    }
 }

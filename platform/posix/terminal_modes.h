@@ -1,36 +1,70 @@
 #pragma once
 
 // What the program changes in the terminal and must give back on every way
-// out: the modes it found and those it sets while it asks the width
-// question, the piece it draws to ask, and its colours.  The stop and
-// continue handlers and the ending signals' path put them back from here.
+// out: the modes it found and its own (no echo and no line editing of the
+// terminal's own, keys still sending signals), the piece it draws to ask
+// its question and the answer the terminal still owes to it, and its
+// colours.  The stop and continue handlers and the ending signals' path put
+// them back from here.  Modes and colours change only while the program is
+// the terminal's foreground process group.
 
 #include <termios.h>
+
+#include <cstddef>
 
 // Reads the modes standard input's terminal has now; false when it has
 // none to read.
 bool find_modes();
 const termios& found_modes();
 
-// The question's modes: no echo and no line editing of the terminal's own,
-// keys still sending signals.  False when they could not be set.
-bool enter_quiet_mode();
-void leave_quiet_mode();
-bool in_quiet_mode();
+// The program's own modes, for the rest of the run.  False when they
+// could not be set.
+bool enter_own_modes();
 
 // The question's piece ("─" at the start of a line) is on the screen.
 void mark_question_drawn(bool drawn);
-bool question_drawn();
+
+// The terminal owes the answer to the question until the steady clock's
+// `deadline_ms`, or until it comes.  A stop (Ctrl-Z) meanwhile waits for
+// it: the shell must not get it as typed text.
+void expect_answer(long long deadline_ms);
+void answer_came();
+// The milliseconds the answer may still take; -1 when none is owed.
+int answer_wait_ms();
+// A stop came while the answer was owed: it is the caller's to carry out
+// (once the answer is settled) by raising SIGTSTP again.
+bool take_owed_stop();
+
+// Continued in the background (`bg`): the program must read nothing until
+// it is in front again, when `back_in_front` gives it its modes, colours
+// and line again and returns true.
+bool left_in_background();
+bool back_in_front();
+
+// What must be settled with the terminal before it is handed back, called
+// once by `restore_terminal`.
+void settle_before_restore(void (*settle)());
+
+// While the program waits for keys, the screen's last line: the prompt and
+// the keys typed after it, in the terminal's charset.  Continued in the
+// foreground after the shell had the terminal, the program draws it again.
+// The bytes must stay as they are until `keys_not_awaited`.
+void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len);
+void keys_not_awaited();
 
 // Light green on black, the window painted over in the new background.
 void set_colors();
 
-// Ctrl-Z hands the shell the terminal as the program found it; continued,
-// the program's own modes and colours come back.
+// Ctrl-Z hands the shell the terminal as the program found it; continued
+// in the foreground, the program's own modes and colours come back.
 void handle_stops();
 
 // True once the terminal refused a sequence written to standard output.
 bool mode_writes_refused();
+
+// Puts back the terminal's own modes alone, writing nothing: for a terminal
+// that takes no output.
+void restore_modes();
 
 // Puts back what the program changed (the piece, the modes, the colours).
 // Safe to call more than once.

@@ -1,15 +1,19 @@
 #include "columns.h"
 
+#include "gbk_chars.h"
+
 namespace {
 
-// The wide and fullwidth blocks that hold what GBK has of them: Hangul
-// Jamo, CJK radicals to Yi, Hangul syllables, CJK compatibility forms, the
-// small form variants (﹐﹑﹒…) and the fullwidth forms.
+// The wide and fullwidth blocks: Hangul Jamo, CJK radicals to Yi, Hangul
+// syllables, CJK compatibility forms, the small form variants (﹐﹑﹒…),
+// the fullwidth forms, the pictographs and emoji, and the CJK extensions
+// of planes 2 and 3.
 bool is_wide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
            (cp >= 0xFE30 && cp <= 0xFE6B) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-           (cp >= 0xFFE0 && cp <= 0xFFE6);
+           (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
+           (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
 }  // namespace
@@ -33,4 +37,39 @@ char32_t second_column_filler(char32_t cp) {
         default:
             return ' ';
     }
+}
+
+int character_columns(char32_t cp, bool ambiguous_wide) {
+    if (is_wide(cp)) return 2;
+    return ambiguous_wide && cp >= 0x80 ? 2 : 1;
+}
+
+void advance_position(screen_position& at, const char* gbk, size_t n, int width) {
+    for (size_t i = 0, len; i < n; i += len) {
+        len = gbk_char_length(gbk + i, n - i);
+        if (len == 0) len = 1;
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c == '\n') {
+            ++at.rows;
+            at.column = 0;
+        } else if (c == '\r') {
+            at.column = 0;
+        } else if (c == '\t') {
+            int stop = (at.column / 8 + 1) * 8;
+            at.column = width > 0 && stop >= width ? (at.column > width - 1 ? at.column : width - 1) : stop;
+        } else if (c >= 0x20 && c != 0x7F) {
+            int columns = static_cast<int>(len);
+            if (width > 0 && at.column + columns > width) {
+                ++at.rows;
+                at.column = 0;
+            }
+            at.column += columns;
+        }
+    }
+}
+
+long rows_taken(const char* gbk, size_t n, int width) {
+    screen_position end;
+    advance_position(end, gbk, n, width);
+    return end.rows;
 }

@@ -10,7 +10,8 @@ bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 size_t widen_gbk_char(const char* c, size_t n, bool pad, gbk_to_utf16 convert, char16_t* out) {
     size_t w = convert(c, n, out);
-    if (w == 0 || w > 2) {
+    bool c1_control = w == 1 && out[0] >= 0x80 && out[0] <= 0x9F;  // the console would act on it
+    if (w == 0 || w > 2 || c1_control) {
         out[0] = u'?';
         return 1;
     }

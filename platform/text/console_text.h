@@ -16,7 +16,8 @@ using gbk_to_utf16 = size_t (*)(const char* c, size_t n, char16_t* out);
 using utf16_to_gbk = size_t (*)(char16_t u, char* out);
 
 // Writes the GBK character `c` of `n` bytes into `out` (room 3) as UTF-16
-// and returns the units: '?' for bytes that are no GBK character, and with
+// and returns the units: '?' for bytes that are no GBK character or
+// became a C1 control, and with
 // `pad` the filler of the second column after a two-byte character that
 // the console shows in one.
 size_t widen_gbk_char(const char* c, size_t n, bool pad, gbk_to_utf16 convert, char16_t* out);

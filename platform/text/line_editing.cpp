@@ -1,69 +1,133 @@
 #include "line_editing.h"
 
-#include "columns.h"
-#include "utf8.h"
+#include <cstring>
 
 namespace {
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+const unsigned char ctrl_h = 0x08;
+
+const unsigned char* bytes_at(const line_editor& ed, size_t at) {
+    return reinterpret_cast<const unsigned char*>(ed.line) + at;
+}
+
+// The length of the character at `at` of the line.
+size_t char_at(const line_editor& ed, size_t at) {
+    size_t n = typed_char_length(ed.charset, bytes_at(ed, at), ed.len - at);
+    return n == 0 ? 1 : n;  // the first bytes of one, left at the input's end
+}
 
 // Control keys show as "^X", as the terminal's echo shows them.
-void echo_byte(unsigned char c, echo_function echo) {
-    if (is_control(c) && c != '\t' && c != '\n') {
-        const char shown[2] = {'^', static_cast<char>(c ^ 0x40)};
+void echo_char(const line_editor& ed, const unsigned char* p, size_t n, echo_function echo) {
+    if (n == 1 && is_control_key(p[0]) && p[0] != '\t' && p[0] != '\n') {
+        const char shown[2] = {'^', static_cast<char>(p[0] ^ 0x40)};
         echo(shown, 2);
+    } else if (shown_as_question_mark(ed.charset, p, n)) {
+        echo("?", 1);
     } else {
-        const char shown = static_cast<char>(c);
-        echo(&shown, 1);
+        echo(reinterpret_cast<const char*>(p), n);
     }
 }
 
-// Where the last character of the line starts: a UTF-8 lead byte and
-// the continuation bytes it announces, or a byte of its own.
-size_t last_character_start(const line_editor& ed) {
-    size_t at = ed.len - 1;
-    while (at > 0 && ed.len - at < 4 && (static_cast<unsigned char>(ed.line[at]) & 0xC0) == 0x80) --at;
-    return utf8_length(static_cast<unsigned char>(ed.line[at])) == ed.len - at ? at : ed.len - 1;
+// The column the first `upto` bytes of the line reach.
+int column_after(const line_editor& ed, size_t upto) {
+    int column = ed.start_column;
+    for (size_t at = 0, n; at < upto; at += n) {
+        n = char_at(ed, at);
+        const unsigned char* p = bytes_at(ed, at);
+        column += n == 1 && p[0] == '\t' ? 8 - column % 8 : typed_char_columns(ed.charset, p, n, ed.ambiguous_wide);
+    }
+    return column;
 }
 
-// The columns the character of `n` bytes at `p` took on the screen.
-int columns_of(const char* p, size_t n) {
-    unsigned char c = static_cast<unsigned char>(p[0]);
-    if (n == 1) return is_control(c) ? 2 : 1;
-    return second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(p), n)) == 0 ? 2 : 1;
+size_t last_char_start(const line_editor& ed) {
+    size_t at = 0;
+    for (size_t n; at < ed.len; at += n) {
+        n = char_at(ed, at);
+        if (at + n >= ed.len) break;
+    }
+    return at;
 }
 
-void erase_character(line_editor& ed, echo_function echo) {
-    if (ed.len == 0) return;
-    size_t start = last_character_start(ed);
-    int columns = columns_of(ed.line + start, ed.len - start);
+bool is_blank(const unsigned char* p, size_t n) { return n == 1 && (p[0] == ' ' || p[0] == '\t'); }
+
+// Where the last word starts: words are what lies between blanks, so that
+// a word of Chinese characters goes whole.  The blanks after it go too.
+size_t last_word_start(const line_editor& ed) {
+    size_t word = 0;
+    bool after_blank = true;
+    for (size_t at = 0, n; at < ed.len; at += n) {
+        n = char_at(ed, at);
+        bool blank = is_blank(bytes_at(ed, at), n);
+        if (!blank && after_blank) word = at;
+        after_blank = blank;
+    }
+    return word;
+}
+
+// Takes the characters from `from` on off the line and off the screen.
+void erase_from(line_editor& ed, size_t from, echo_function echo) {
+    int columns = column_after(ed, ed.len) - column_after(ed, from);
     for (int k = 0; k < columns; ++k) echo("\b \b", 3);
-    ed.len = start;
+    ed.len = from;
+}
+
+edit_result insert(line_editor& ed, const unsigned char* p, size_t n, echo_function echo) {
+    if (ed.len + n + 1 > sizeof ed.line) return edit_result::more;  // room is kept for "\n"
+    std::memcpy(ed.line + ed.len, p, n);
+    ed.len += n;
+    echo_char(ed, p, n, echo);
+    return edit_result::more;
+}
+
+edit_result put_char(line_editor& ed, const unsigned char* p, size_t n, const edit_keys& keys, echo_function echo) {
+    if (n != 1) return insert(ed, p, n, echo);
+    unsigned char c = p[0];
+    if (c == '\n') {
+        echo("\n", 1);
+        ed.line[ed.len++] = '\n';
+        return edit_result::line_done;
+    }
+    if ((c == keys.erase && c != 0) || c == ctrl_h) {
+        if (ed.len > 0) erase_from(ed, last_char_start(ed), echo);
+        return edit_result::more;
+    }
+    if (c == keys.word_erase && c != 0) {
+        erase_from(ed, last_word_start(ed), echo);
+        return edit_result::more;
+    }
+    if (c == keys.kill && c != 0) {
+        erase_from(ed, 0, echo);
+        return edit_result::more;
+    }
+    if (c == keys.end && c != 0) return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
+    return insert(ed, p, n, echo);
 }
 
 }  // namespace
 
+// A key never continues a character, so a byte that decides a line is
+// always the last one taken.
 edit_result edit_byte(line_editor& ed, unsigned char c, const edit_keys& keys, echo_function echo) {
-    if (c == keys.erase && c != 0) {
-        erase_character(ed, echo);
-        return edit_result::more;
+    ed.partial[ed.partial_len++] = c;
+    edit_result r = edit_result::more;
+    while (ed.partial_len > 0) {
+        size_t n = typed_char_length(ed.charset, ed.partial, ed.partial_len);
+        if (n == 0) return r;  // the next byte decides; four always do
+        r = put_char(ed, ed.partial, n, keys, echo);
+        std::memmove(ed.partial, ed.partial + n, ed.partial_len - n);
+        ed.partial_len -= n;
     }
-    if (c == keys.kill && c != 0) {
-        while (ed.len > 0) erase_character(ed, echo);
-        return edit_result::more;
-    }
-    if (c == keys.end && c != 0) return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
-    if (c == '\n') {
-        echo("\n", 1);
-        ed.line[ed.len++] = '\n';  // room is kept for it
-        return edit_result::line_done;
-    }
-    if (ed.len + 1 >= sizeof ed.line) return edit_result::more;
-    ed.line[ed.len++] = static_cast<char>(c);
-    echo_byte(c, echo);
-    return edit_result::more;
+    return r;
+}
+
+void take_partial(line_editor& ed, echo_function echo) {
+    for (size_t k = 0; k < ed.partial_len; ++k) insert(ed, ed.partial + k, 1, echo);
+    ed.partial_len = 0;
 }
 
 void echo_line(const line_editor& ed, echo_function echo) {
-    for (size_t k = 0; k < ed.len; ++k) echo_byte(static_cast<unsigned char>(ed.line[k]), echo);
+    for (size_t at = 0, n; at < ed.len; at += n) {
+        n = char_at(ed, at);
+        echo_char(ed, bytes_at(ed, at), n, echo);
+    }
 }

@@ -2,22 +2,30 @@
 
 #include <cstddef>
 
-// The terminal's own line editing done by the program, for the one line
-// that is typed while the terminal is in the mode of the width question
-// (no echo, no line editing of its own): the typed keys are shown, and
-// Erase, Kill and End of file act as they would at a prompt.  The typed
-// bytes are UTF-8: the question is asked of UTF-8 terminals only.
+#include "typed_chars.h"
 
-// The terminal's editing keys (its c_cc entries).
+// The line editing a terminal does in its own line mode, done by the
+// program: typed characters are echoed, and the terminal's editing keys
+// act on whole characters of the terminal's charset, erasing the columns
+// each was drawn with.
+
+// The terminal's editing keys (its c_cc entries; 0 for none).  Ctrl-H
+// erases too.
 struct edit_keys {
     unsigned char erase;
     unsigned char kill;
     unsigned char end;  // end of file
+    unsigned char word_erase;
 };
 
 struct line_editor {
-    char line[4096];  // as the terminal's line: a byte more is dropped
+    char line[4096];  // as the terminal's line: a character more is dropped
     size_t len = 0;
+    typed_charset charset = typed_charset::utf8;
+    bool ambiguous_wide = false;  // see `typed_char_columns`
+    int start_column = 0;         // the column the line starts in, for tabs
+    unsigned char partial[4];     // a character's first bytes, not yet echoed
+    size_t partial_len = 0;
 };
 
 enum class edit_result { more, line_done, input_end };
@@ -30,5 +38,9 @@ using echo_function = void (*)(const char* bytes, size_t n);
 // `len` to 0.  input_end: End of file on an empty line.
 edit_result edit_byte(line_editor& editor, unsigned char c, const edit_keys& keys, echo_function echo);
 
-// Shows the line typed so far (what was typed before it could be shown).
+// The first bytes of a character held at the end of the input go into the
+// line as they are.
+void take_partial(line_editor& editor, echo_function echo);
+
+// Shows the line typed so far as its echo showed it.
 void echo_line(const line_editor& editor, echo_function echo);

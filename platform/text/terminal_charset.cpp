@@ -28,3 +28,19 @@ bool is_double_byte_charset(const char* codeset) {
     }
     return false;
 }
+
+const char* typed_text_charset(const char* codeset) {
+    if (std::strcmp(codeset, "GB18030") == 0) return codeset;
+    return terminal_charset(codeset);
+}
+
+typed_charset typing_charset(const char* codeset) {
+    if (std::strcmp(codeset, "GB18030") == 0) return typed_charset::gb18030;
+    const char* converted = terminal_charset(codeset);
+    if (converted == nullptr) return typed_charset::gbk;
+    if (is_utf8_charset(converted)) return typed_charset::utf8;
+    for (const char* name : big5_family) {
+        if (std::strcmp(codeset, name) == 0) return typed_charset::big5;
+    }
+    return typed_charset::single_byte;
+}

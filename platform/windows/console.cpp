@@ -205,6 +205,13 @@ int window_rows(void*) {
     return info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
+// The columns its lines wrap at.
+int window_columns(void*) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(term.out, &info)) return 0;
+    return info.dwSize.X;
+}
+
 // Keys typed and not read yet: converted text held, or a key press waiting
 // in the console's input.
 bool keys_waiting(void*) {
@@ -248,6 +255,7 @@ console_io open_terminal() {
     catch_console_events(close_terminal);
     if (term.in_console && term.out_console) {
         io.rows = window_rows;
+        io.columns = window_columns;
         io.keys_waiting = keys_waiting;
     }
     return io;

@@ -21,6 +21,10 @@ struct terminal_setup {
     unsigned short columns = 0;
     std::string typed_ahead;     // keys already typed, before the program runs
     std::vector<int> ignored;    // as nohup ignores SIGHUP
+    // The terminal answers the program's question of where the cursor is
+    // as soon as it reads it, as a real one does: "the box piece took one
+    // column".  False leaves the answer to the test.
+    bool answers_at_once = true;
 };
 
 class program_session {
@@ -70,6 +74,8 @@ private:
     int reading_ = -1;   // where the output comes from
     std::string output_;
     size_t matched_ = 0;  // output before this has been waited for
+    bool answers_at_once_ = false;
+    size_t questions_seen_ = 0;  // output before this was looked at for the question
     bool output_ended_ = false;
 };
 

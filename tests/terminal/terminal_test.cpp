@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogue.h"
@@ -158,6 +160,7 @@ TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     terminal_setup setup;
     setup.term = c.term;
     setup.typed_ahead = c.typed_ahead;
+    setup.answers_at_once = false;
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale, setup);
     const std::string report = c.report;
     const std::string first_half = report.substr(0, report.size() / 2);
@@ -263,7 +266,9 @@ class KilledOnTerminal : public TerminalSession, public ::testing::WithParamInte
 
 TEST_P(KilledOnTerminal, PutsTheTerminalBackBeforeDying) {
     const kill_case& c = GetParam();
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    terminal_setup setup;
+    setup.answers_at_once = !c.asking;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(c.asking ? width_question : choice_prompt)) << session.output();
     if (c.key != nullptr) {
         session.type(c.key);
@@ -292,10 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledOnTerminal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-Z gives the terminal its own modes and attributes back; continued,
-// the program sets its modes and colours again without drawing anything
-// and waits on.  The terminal has not answered the question, so the first
-// line is read in the question's modes.  Each step waits for the program's
-// own sign of it, and the run is checked whole once it has ended.
+// the program sets its modes and colours again, draws the prompt again on
+// a line of its own and waits on.  Each step waits for the program's own
+// sign of it, and the run is checked whole once it has ended.
 TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     const std::string green = "\x1b[0;92;40m";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
@@ -303,6 +307,9 @@ TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for(reset)) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
+    // As a shell would, once the stop has taken effect: a stop raised
+    // after a continue was sent would discard it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.send_signal(SIGCONT);
     ASSERT_TRUE(session.wait_for(green)) << session.output();
     EXPECT_FALSE(session.echo_and_line_editing());
@@ -310,13 +317,16 @@ TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
     EXPECT_EQ(count_of(session.output(), reset), 2u) << session.output();
-    EXPECT_TRUE(ends_with(session.output(), choice_prompt + reset + green + "0\r\n正常结束！\r\n" + reset))
+    EXPECT_TRUE(ends_with(session.output(),
+                          choice_prompt + reset + green + "\r\x1b[K" + choice_prompt + "0\r\n正常结束！\r\n" + reset))
         << session.output();
 }
 
 // Stopped while the question is open and continued, the program reads on.
 TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    terminal_setup setup;
+    setup.answers_at_once = false;
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     session.type("\x1a");
     session.send_signal(SIGCONT);
@@ -332,7 +342,8 @@ TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
 
 // The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
 // after the echo of Enter the cursor is at a line start already.  The
-// records loaded from the data file are unsaved, so there is a message.
+// records loaded from the data file are unsaved, so they are copied, and
+// there is a message.
 struct ended_case {
     const char* label;
     std::vector<std::pair<const char*, const char*>> answers;  // from the menu's prompt on
@@ -356,7 +367,7 @@ TEST_P(EndedAtTerminal, TellsItOnALineOfItsOwn) {
     session.type("\x04");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
-    const std::string message = "输入已结束，工程师信息未保存！\r\n";
+    const std::string message = "工程师信息未保存，已另存为 engineer.txt.save\r\n输入已结束，工程师信息未保存！\r\n";
     EXPECT_TRUE(ends_with(session.output(), c.before_message + message + reset)) << session.output();
 }
 
@@ -405,10 +416,6 @@ TEST_P(WindowSize, KeepsTheResultInSightUntilEnter) {
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     session.type("\x1b[3;2R11\r");
     ASSERT_TRUE(session.wait_for("您的选择是：11")) << session.output();
-    if (c.rows == 24) {  // loaded: the message and the menu do not fit
-        ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
-        session.type("\r");
-    }
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     const size_t before = session.output().size();
     if (c.resized_rows != 0) session.resize(c.resized_rows, c.columns);
@@ -451,11 +458,15 @@ TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("11\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("8\r");
     ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
     session.type("\x04");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
-    EXPECT_TRUE(ends_with(session.output(), pause_line + "\r\n输入已结束，工程师信息未保存！\r\n" + reset))
+    EXPECT_TRUE(ends_with(session.output(), pause_line +
+                                                "\r\n工程师信息未保存，已另存为 engineer.txt.save"
+                                                "\r\n输入已结束，工程师信息未保存！\r\n" + reset))
         << session.output();
 }
 

@@ -311,9 +311,21 @@ TEST(TerminalReports, AreTakenOutWhereverTheyComeAndHoweverCut) {
         {"row only", "\x1b[5R8\n", "8\n", 0},
         {"another report", "\x1b[?1;2c8\n", "8\n", 0},
         {"the first position counts", "\x1b[1;3R\x1b[1;9R", "", 3},
-        {"a typed Escape", "\x1b\x1b[1;2Ra\n", "\x1b" "a\n", 2},
-        {"an arrow key", "\x1b[A1\n", "\x1b[A1\n", 0},
-        {"a started report that is none", "\x1b[12;x", "\x1b[12;x", 0},
+        {"a typed Escape", "\x1b\x1b[1;2Ra\n", "a\n", 2},
+        {"an arrow key", "\x1b[A1\n", "1\n", 0},
+        {"a started report that is none", "\x1b[12;x", "", 0},
+        {"an arrow key, then digits", "\x1b[A12\n", "12\n", 0},
+        {"an arrow key in the application mode", "\x1bOB7", "7", 0},
+        {"a function key", "\x1b[15~8", "8", 0},
+        {"Ctrl and an arrow", "\x1b[1;5C9", "9", 0},
+        {"a paste marked", "\x1b[200~ab\x1b[201~\n", "ab\n", 0},
+        {"a report of row 10", "8\x1b[10;3R\n", "8\n", 3},
+        {"a secondary device report", "\x1b[>1;2c8", "8", 0},
+        {"Escape alone, then a key", "\x1bx", "x", 0},
+        {"Escape, then Enter", "\x1b\n", "\n", 0},
+        {"a sequence broken by Enter", "\x1b[12\n", "\n", 0},
+        {"a sequence broken by a character", "\x1b[1张", "张", 0},
+        {"longer than what is held", "\x1b[" + std::string(40, '1') + ";5R8", "8", 0},
     };
     for (const report_case& c : cases) {
         for (size_t piece = 1; piece <= c.arriving.size(); ++piece) {
@@ -321,11 +333,9 @@ TEST(TerminalReports, AreTakenOutWhereverTheyComeAndHoweverCut) {
             std::string typed;
             for (size_t at = 0; at < c.arriving.size(); at += piece) {
                 std::string part = c.arriving.substr(at, piece);
-                char out[64 + report_hold_limit];
+                char out[64];
                 typed.append(out, take_reports(filter, part.data(), part.size(), out));
             }
-            char rest[report_hold_limit];
-            typed.append(rest, release_held(filter, rest));
             EXPECT_EQ(typed, c.typed) << c.label << ", in pieces of " << piece;
             EXPECT_EQ(filter.column, c.column) << c.label << ", in pieces of " << piece;
         }
@@ -344,7 +354,7 @@ struct edit_case {
 };
 
 TEST(LineEditing, ActsOnEraseKillAndEndOfFile) {
-    const edit_keys keys{0x7F, 0x15, 0x04};
+    const edit_keys keys{0x7F, 0x15, 0x04, 0};
     const edit_case cases[] = {
         {"plain", "81\n", "81\n", "81\n"},
         {"erase", "2\x7f" "8\n", "8\n", "2\b \b8\n"},

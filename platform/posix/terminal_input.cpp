@@ -1,0 +1,156 @@
+#include "terminal_input.h"
+
+#include "../text/half_characters.h"
+#include "signals.h"
+#include "terminal_io.h"
+#include "terminal_modes.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+struct terminal_input {
+    int idle[2] = {-1, -1};  // a pipe nobody writes to: a wait that only lets signals in
+    report_filter answers;
+    void (*column_noted)(int) = nullptr;
+    char held[8192];
+    size_t held_len = 0;
+    bool ended = false;
+};
+
+terminal_input input;
+
+void take(const char* chunk, size_t n) {
+    input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
+    if (input.answers.answered) answer_came();
+    if (input.answers.column != 0 && input.column_noted != nullptr) {
+        void (*noted)(int) = input.column_noted;
+        input.column_noted = nullptr;
+        noted(input.answers.column);
+    }
+}
+
+size_t chunk_room(size_t cap) {
+    size_t room = sizeof input.held - input.held_len;
+    return room < cap ? room : cap;
+}
+
+// Reads what the terminal has within `timeout_ms`, or its end; false when
+// nothing came in that time.  Signals are left to the caller.
+bool read_directly(int timeout_ms) {
+    char chunk[1024];
+    size_t room = chunk_room(sizeof chunk);
+    if (room == 0) return false;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeout_ms);
+    if (ready <= 0) return false;
+    ssize_t got = ::read(STDIN_FILENO, chunk, room);
+    if (got < 0 && errno == EINTR) return false;
+    if (got <= 0) {
+        input.ended = true;
+        return false;
+    }
+    take(chunk, static_cast<size_t>(got));
+    return true;
+}
+
+// The wait is cut to the time the answer may still take.
+int wait_limit(int timeout_ms) {
+    int owed = answer_wait_ms();
+    if (owed < 0) return timeout_ms;
+    return timeout_ms < 0 || owed < timeout_ms ? owed : timeout_ms;
+}
+
+// Behind the shell, the program reads nothing (the terminal would stop
+// it) and looks ten times a second whether it is in front again.
+void wait_until_in_front() {
+    if (input.idle[0] < 0 && ::pipe(input.idle) != 0) input.idle[0] = input.idle[1] = -1;
+    while (!back_in_front()) {
+        if (input.idle[0] >= 0) {
+            wait_for_input(input.idle[0], 100);
+        } else {
+            ::poll(nullptr, 0, 100);
+        }
+    }
+}
+
+void stop_if_owed() {
+    if (!take_owed_stop()) return;
+    settle_answer();
+    std::raise(SIGTSTP);
+}
+
+}  // namespace
+
+intake take_typed_input(int timeout_ms) {
+    for (;;) {
+        if (input.ended) {
+            end_if_signalled(STDIN_FILENO);  // a hang-up ends the program as its signal does
+            return intake::ended;
+        }
+        if (chunk_room(1) == 0) return intake::timed_out;  // what is held must be used first
+        if (left_in_background()) wait_until_in_front();
+        int limit = wait_limit(timeout_ms);
+        char chunk[1024];
+        long got = read_stdin_within(chunk, chunk_room(sizeof chunk), limit);
+        stop_if_owed();
+        if (got > 0) {
+            take(chunk, static_cast<size_t>(got));
+            return intake::taken;
+        }
+        if (got == 0) {
+            input.ended = true;
+            return intake::ended;
+        }
+        // Nothing came: the answer's time is over, or a signal came.
+        if (timeout_ms >= 0) return intake::timed_out;
+    }
+}
+
+void take_keys_at_hand() {
+    while (!input.ended && read_directly(0)) {
+    }
+}
+
+// In the terminal's line mode a read hands on one whole line.
+void take_lines_edited_already(bool double_byte) {
+    char line[1024];
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (chunk_room(sizeof line) == sizeof line && ::poll(&p, 1, 0) == 1 &&
+           (p.revents & POLLIN) != 0) {
+        ssize_t got = ::read(STDIN_FILENO, line, sizeof line);
+        if (got <= 0) {
+            input.ended = got == 0;  // End of file typed ahead
+            return;
+        }
+        size_t n = static_cast<size_t>(got);
+        if (double_byte) n = drop_half_characters(line, n, true);
+        take(line, n);
+    }
+}
+
+const char* held_keys() { return input.held; }
+size_t held_key_count() { return input.held_len; }
+size_t held_key_room() { return sizeof input.held - input.held_len; }
+
+void use_held_keys(size_t n) {
+    std::memmove(input.held, input.held + n, input.held_len - n);
+    input.held_len -= n;
+}
+
+bool typing_ended() { return input.ended; }
+
+const report_filter& terminal_answers() { return input.answers; }
+
+void on_first_column(void (*noted)(int column)) { input.column_noted = noted; }
+
+void settle_answer() {
+    for (int left = answer_wait_ms(); left > 0 && !input.ended; left = answer_wait_ms()) {
+        if (!read_directly(left) && chunk_room(1) == 0) break;
+    }
+}

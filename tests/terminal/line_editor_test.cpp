@@ -1,0 +1,486 @@
+// The program's own line editing at a real (pseudo-)terminal, for the whole
+// run: late answers and key sequences never typed text, whole characters
+// erased in each charset, Ctrl-D, stop and continue, what a field may show
+// a terminal, and when the pause comes.  Texts are UTF-8 here, GBK where a
+// GBK terminal gets them, written out apart from the program's table.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <clocale>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogue.h"
+#include "program_session.h"
+#include "records.h"
+
+namespace {
+
+const std::string program = ENGINEERS_PROGRAM;
+const std::string choice_prompt = "请输入您的选择：";
+const std::string width_question = "\r─\x1b[6n";
+const std::string reset = "\x1b[0m";
+const std::string green = "\x1b[0;92;40m";
+const std::string pause_line = "按回车键返回菜单";
+const std::string copy_said = "工程师信息未保存，已另存为 engineer.txt.save\n";
+const std::string ended_said = "输入已结束，工程师信息未保存！\n";
+
+std::string erased(int columns) {
+    std::string back;
+    for (int k = 0; k < columns; ++k) back += "\b \b";
+    return back;
+}
+
+size_t count_in(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string one_record() {
+    return image(
+        person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+}
+
+// Wait for `wait` (if not empty) past what was waited for before, and
+// `later_ms` more, then type `keys`, then send `signal` (if not 0).
+struct step {
+    std::string wait;
+    std::string keys;
+    int signal = 0;
+    int later_ms = 0;
+};
+
+struct session_case {
+    const char* label = "";
+    std::vector<step> steps{};
+    std::vector<std::string> shown{};  // in the output in this order, "\r\n" read as "\n"
+    std::vector<std::string> never_shown{};
+    int exit_code = 0;  // -1: ended by SIGINT
+    std::string locale = "C.UTF-8";
+    bool answers_at_once = true;
+    unsigned short rows = 0, columns = 0;
+    std::string data_file{};   // engineer.txt at the start
+    std::string saved_name{};  // the first record's name after the run, up to its NUL
+    std::string saved_native_place{};
+    int pauses = -1;                 // -1: not counted
+    bool copy_of_data_file = false;  // engineer.txt.save holds the data file's records
+};
+
+void PrintTo(const session_case& c, std::ostream* os) { *os << c.label; }
+
+bool is_gbk_locale(const std::string& locale) { return locale.find("GB") != std::string::npos; }
+
+// The record dialogue from the menu to the save and the end, with the name
+// and the native place as typed.
+std::vector<step> add_and_save(const std::string& locale, const std::string& name,
+                               const std::string& native) {
+    auto text = [&](const std::string& utf8_text) {
+        return is_gbk_locale(locale) ? gbk(utf8_text) : utf8_text;
+    };
+    return {{text(choice_prompt), "1\r"},
+            {text("编号:"), "7\r"},
+            {text("姓名："), name},
+            {text("籍贯："), native},
+            {text("地址："), "ca\r"},
+            {text("电话："), "123\r"},
+            {text("出生年月:"), "1990 5 6\r"},
+            {text("基本工资:"), "5000\r"},
+            {text("月有效工作日天数:"), "22\r"},
+            {text("工作年限:"), "3\r"},
+            {text(choice_prompt), "6\r"},
+            {text("信息保存成功！"), ""},
+            {text(choice_prompt), "0\r"}};
+}
+
+class OwnLineEditing : public ::testing::TestWithParam<session_case> {
+protected:
+    std::string field(size_t at, size_t width) const {
+        std::string data = scratch.read("engineer.txt");
+        if (data.size() < record::size) return "<no record saved>";
+        size_t end = data.find('\0', at);
+        return data.substr(at, end == std::string::npos || end > at + width ? width : end - at);
+    }
+    scratch_dir scratch;
+};
+
+TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
+    const session_case& c = GetParam();
+    if (c.locale != "C.UTF-8" && std::setlocale(LC_CTYPE, c.locale.c_str()) == nullptr) {
+        GTEST_SKIP() << "the locale " << c.locale << " is not installed (.ci/terminal.sh makes it)";
+    }
+    std::setlocale(LC_CTYPE, "C");
+    if (!c.data_file.empty()) scratch.write("engineer.txt", c.data_file);
+    terminal_setup setup;
+    setup.rows = c.rows;
+    setup.columns = c.columns;
+    setup.answers_at_once = c.answers_at_once;
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            c.locale, setup);
+    for (const step& s : c.steps) {
+        if (!s.wait.empty()) {
+            ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n"
+                                                  << session.output();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
+        session.type(s.keys);
+        // A shell continues a job once it has stopped: the handler that
+        // stops it has done so once the terminal is handed back.
+        if (s.signal == SIGCONT) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (s.signal != 0) session.send_signal(s.signal);
+    }
+    int status = session.finish();
+    if (c.exit_code < 0) {
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+            << "wait status " << status;
+    } else {
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code)
+            << "wait status " << status;
+    }
+    const std::string screen = without_carriage_returns(session.output());
+    size_t at = 0;
+    for (const std::string& part : c.shown) {
+        size_t found = screen.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "not shown (in order): " << part << "\nin:\n"
+                                            << screen;
+        if (found != std::string::npos) at = found + part.size();
+    }
+    for (const std::string& part : c.never_shown) {
+        EXPECT_EQ(screen.find(part), std::string::npos) << "shown: " << part << "\nin:\n" << screen;
+    }
+    if (!c.saved_name.empty()) {
+        EXPECT_EQ(field(record::name, record::name_width), c.saved_name);
+    }
+    if (!c.saved_native_place.empty()) {
+        EXPECT_EQ(field(record::native_place, record::native_place_width), c.saved_native_place);
+    }
+    if (c.pauses >= 0) {
+        EXPECT_EQ(count_in(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
+    }
+    if (c.copy_of_data_file) {
+        EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
+    }
+}
+
+session_case late_answer() {
+    session_case c;
+    c.label = "LateAnswerOfRowTenThenBackspace";
+    c.answers_at_once = false;
+    c.steps = {{width_question, ""},
+               {choice_prompt, "9"},
+               {"9", "\x1b[10;3R"},  // the answer, after the question has closed
+               {"",
+                "\x7f"
+                "8\r"},
+               {"您的选择是：8", ""},
+               {choice_prompt, "0\r"}};
+    c.shown = {choice_prompt + "9" + erased(1) + "8\n", "您的选择是：8"};
+    c.never_shown = {"您的选择是：9", "0;3R", "[10"};
+    return c;
+}
+
+session_case keys_sending_sequences() {
+    session_case c;
+    c.label = "ArrowKeyAndSecondaryDeviceReportAmongDigits";
+    c.answers_at_once = false;
+    c.steps = {{width_question, ""},
+               {choice_prompt, "\x1b[A8\r"},
+               {"您的选择是：8", ""},
+               {choice_prompt,
+                "\x1b[>1;2c"
+                "8\x1bOD\r"},
+               {"您的选择是：8", ""},
+               {choice_prompt, "0\r"}};
+    c.shown = {choice_prompt + "8\n", "您的选择是：8", choice_prompt + "8\n", "您的选择是：8"};
+    c.never_shown = {"[A", ">1;2c", "OD", "^["};
+    return c;
+}
+
+// Erase, word erase (Ctrl-W) and Kill (Ctrl-U) over wide characters.
+session_case editing_keys_utf8() {
+    session_case c;
+    c.label = "EraseWordEraseAndKillInUtf8";
+    c.steps = add_and_save(c.locale, "张三\x7f李\r", "北京\x17上海\r");
+    c.steps[4].keys = "长安街\x15南京路\r";  // the address
+    c.shown = {"姓名：张三" + erased(2) + "李\n", "籍贯：北京" + erased(4) + "上海\n",
+               "地址：长安街" + erased(6) + "南京路\n"};
+    c.saved_name = gbk("张李");
+    c.saved_native_place = gbk("上海");
+    return c;
+}
+
+session_case erase_at_a_gbk_terminal() {
+    session_case c;
+    c.label = "EraseInGbk";
+    c.locale = "zh_CN.GBK";
+    c.steps =
+        add_and_save(c.locale, gbk("海淀区") + "\x7f" + gbk("东") + "\r", gbk("李四") + "\x7fx\r");
+    c.shown = {gbk("姓名：海淀区") + erased(2) + gbk("东") + "\n",
+               gbk("籍贯：李四") + erased(2) + "x\n"};
+    c.saved_name = gbk("海淀东");
+    c.saved_native_place = gbk("李") + "x";
+    return c;
+}
+
+// U+20000 has no GBK form: stored as the '?' a UTF-8 terminal gets for it.
+session_case four_bytes_at_a_gb18030_terminal() {
+    const std::string u20000 = "\x95\x32\x82\x36";
+    session_case c;
+    c.label = "FourBytesInGb18030";
+    c.locale = "zh_CN.GB18030";
+    c.steps = add_and_save(c.locale, "a" + u20000 + "b\r",
+                           gbk("张") + u20000 + "\x7f" + gbk("三") + "\r");
+    c.shown = {gbk("籍贯：张") + u20000 + erased(2) + gbk("三") + "\n"};
+    c.saved_name = "a?b";
+    c.saved_native_place = gbk("张三");
+    return c;
+}
+
+session_case ctrl_d_with_unsaved_records() {
+    session_case c;
+    c.label = "CtrlDKeepsUnsavedRecordsInACopy";
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "\x04"}};
+    c.shown = {choice_prompt + "\n" + copy_said + ended_said + reset};
+    c.exit_code = 1;
+    c.copy_of_data_file = true;
+    return c;
+}
+
+// Stopped and continued without a shell: the handler hands the terminal
+// back, and the continue draws the line again.
+session_case continued_in_front() {
+    session_case c;
+    c.label = "ContinuedInFrontDrawsThePromptAndTheLineAgain";
+    c.steps = {{choice_prompt, "12"},
+               {"12", "\x1a"},
+               {reset, "", SIGCONT},
+               {"\x1b[K" + choice_prompt + "12",
+                "\x7f\x7f"
+                "0\r"}};
+    c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
+               erased(2) + "0\n"};
+    return c;
+}
+
+// Ctrl-Z while the answer is owed: the stop waits for it, so that the
+// shell never gets it as typed text.
+session_case stopped_while_the_answer_is_owed() {
+    session_case c;
+    c.label = "StopWaitsForTheAnswerOwed";
+    c.answers_at_once = false;
+    c.steps = {{width_question, "\x1a"},
+               {"", "\x1b[12;3R", 0, 100},  // the stop flushed what was typed before
+               {choice_prompt, "", SIGCONT},
+               {"\x1b[K" + choice_prompt, "0\r"}};
+    c.never_shown = {"[12;3R"};
+    return c;
+}
+
+session_case loaded_fields_with_controls() {
+    std::string rec = one_record();
+    put_text(rec, record::name, record::name_width, "\x1b]2;OWNED\x07\x1b[41mzs");
+    put_text(rec, record::native_place, record::native_place_width, "bj\x1b[5");
+    put_text(rec, record::address, record::address_width,
+             "\x80"
+             "x");
+    session_case c;
+    c.label = "LoadedFieldsDriveNoTerminal";
+    c.data_file = rec;
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {"工作年限:3", ""},
+               {choice_prompt, "\x04"}};
+    c.shown = {"姓名：?]2;OWNED??[41mzs\n籍贯：bj?[5\n地址：€x\n"};
+    c.never_shown = {"\x07", "\x1b]", "\x1b[41m", "\x1b[5\n"};
+    c.exit_code = 1;
+    return c;
+}
+
+session_case no_pause_after_load_and_sort() {
+    session_case c;
+    c.label = "NoPauseAfterLoadAndSortAt80x24";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "7\r"},
+               {"工龄降序", "1\r"},
+               {choice_prompt, "\x04"}};
+    c.exit_code = 1;
+    c.pauses = 0;
+    return c;
+}
+
+session_case typed_ahead_spares_the_pause() {
+    session_case c;
+    c.label = "ChoicesTypedAheadSpareThePause";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r8\r"},
+               {pause_line, "\r"},
+               {choice_prompt, "\x04"}};
+    c.exit_code = 1;
+    c.pauses = 1;
+    return c;
+}
+
+// By line breaks the listing (14 rows) and the menu (24) fit 40 rows; at
+// 50 columns the menu's lines of 60 and the listing's rule of 58 take two
+// rows each.
+session_case wrapped_lines_at_50_columns() {
+    session_case c;
+    c.label = "WrappedLinesCountAt50Columns";
+    c.rows = 40;
+    c.columns = 50;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "\r"},
+               {choice_prompt, "\x04"}};
+    c.shown = {"工作年限:3\n\n" + pause_line};
+    c.exit_code = 1;
+    c.pauses = 1;
+    return c;
+}
+
+// A number prompt's hint starts a line of its own, right below the line.
+session_case hint_below_the_line() {
+    const std::string hint = "请输入数字：";
+    session_case c;
+    c.label = "NumberHintRightBelowTheLine";
+    c.steps = {{choice_prompt, "abc\r"},
+               {hint, "q \x04"},
+               {hint, "8\r"},
+               {"您的选择是：8", ""},
+               {choice_prompt, "0\r"}};
+    c.shown = {choice_prompt + "abc\n" + hint + "q \n" + hint + "8\n"};
+    return c;
+}
+
+session_case signal_at_a_prompt_with_a_narrow_colon() {
+    session_case c;
+    c.label = "CopyToldOnALineOfItsOwnAfterCtrlC";
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "1\r"}, {"编号:", "\x03"}};
+    c.shown = {"编号:" + reset + "\n" + copy_said};
+    c.exit_code = -1;
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, OwnLineEditing,
+    ::testing::Values(late_answer(), keys_sending_sequences(), editing_keys_utf8(),
+                      erase_at_a_gbk_terminal(), four_bytes_at_a_gb18030_terminal(),
+                      ctrl_d_with_unsaved_records(), continued_in_front(),
+                      stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
+                      no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
+                      wrapped_lines_at_50_columns(), hint_below_the_line(),
+                      signal_at_a_prompt_with_a_narrow_colon()),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Through pipes nothing changes: end of input leaves no copy, and a field's
+// bytes go out as they are.
+
+TEST(OwnLineEditingThroughPipes, EndOfInputLeavesNoCopyAndFieldsKeepTheirBytes) {
+    scratch_dir scratch;
+    std::string rec = one_record();
+    put_text(rec, record::name, record::name_width,
+             "\x1b]2;OWNED\x07"
+             "zs");
+    scratch.write("engineer.txt", rec);
+    program_session session(program, scratch.path, stream_kind::pipe, stream_kind::pipe);
+    session.type("11\n8\n");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "wait status " << status;
+    EXPECT_NE(session.output().find(gbk("姓名：") + "\x1b]2;OWNED\x07"
+                                                    "zs\n"),
+              std::string::npos)
+        << session.output();
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt"});
+}
+
+// ---------------------------------------------------------------------------
+// With a shell on the same terminal.
+
+std::string shell_script(const scratch_dir& dir, const std::string& body) {
+    dir.write("shell", "#!/bin/sh\n" + body);
+    chmod(dir.file("shell").c_str(), 0700);
+    return dir.file("shell");
+}
+
+// An answer still due when the program ends is taken out before the shell
+// reads the terminal again: its next `read` gets what the person typed.
+TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
+    scratch_dir scratch;
+    terminal_setup setup;
+    setup.answers_at_once = false;
+    const std::string shell = shell_script(
+        scratch,
+        "'" + program + "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
+    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for(width_question)) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    session.type("\x1b[12;3R");  // late, and within a second of the question
+    ASSERT_TRUE(session.wait_for("ENDED")) << session.output();
+    session.type("ls\r");
+    ASSERT_TRUE(session.wait_for("read[")) << session.output();
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status;
+    EXPECT_NE(session.output().find("read[ls]"), std::string::npos) << session.output();
+}
+
+// Stopped from an interactive shell and continued there in the background,
+// the program writes nothing, reads nothing and leaves the modes alone;
+// brought back to the front (the shell sends it no continue then), it
+// draws its line again.
+TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
+    scratch_dir scratch;
+    const std::string shell =
+        shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n");
+    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal);
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("'" + program + "'\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("12");
+    ASSERT_TRUE(session.wait_for("12")) << session.output();
+    session.type("\x1a");
+    ASSERT_TRUE(session.wait_for("Stopped")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("bg\r");
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    const size_t in_background = session.output().size();
+    session.type("echo shell\r");
+    ASSERT_TRUE(session.wait_for("\nshell")) << session.output();
+    session.type("jobs\r");
+    ASSERT_TRUE(session.wait_for("Running")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    EXPECT_TRUE(session.echo_and_line_editing());
+    const std::string background = session.output().substr(in_background);
+    EXPECT_EQ(background.find('\x1b'), std::string::npos) << background;
+    session.type("fg\r");
+    ASSERT_TRUE(session.wait_for(green + "\r\x1b[K" + choice_prompt + "12")) << session.output();
+    session.type(
+        "\x7f\x7f"
+        "0\r");
+    ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("exit\r");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
+}
+
+}  // namespace
