@@ -9,11 +9,11 @@
 
 namespace {
 
-// For a person at a terminal: where the cursor is since the screen was
-// last cleared (the rows filled by the program's lines and the echo of
-// what was typed, as wide as the window), whether it is at a line start,
-// whether something was printed since the person last typed a line, and
-// whether a number read dropped what was typed on the line.
+// For a person at a terminal: where the cursor is since the screen was last
+// cleared (the rows of the program's lines and of the echo of what was typed,
+// as wide as the window), whether it is at a line start, whether something was
+// printed since the person last typed a line, and whether a number read
+// dropped what was typed on the line.
 struct screen_view {
     screen_position cursor;
     int width;  // the window's columns, 0 when unknown
@@ -96,8 +96,7 @@ int peek_at(size_t k) {
     return static_cast<unsigned char>(con.in_buf[con.in_pos + k]);
 }
 
-// A console command that leaves an empty screen (null: none to run); the
-// rows count from there either way.
+// A console command leaves an empty screen (null: none to run); rows count from there.
 void start_screen(void (*command)(void*)) {
     console_flush();
     if (command) {
@@ -111,7 +110,9 @@ void start_screen(void (*command)(void*)) {
 int peek() { return peek_at(0); }
 void consume() { ++con.in_pos; }
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 

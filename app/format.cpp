@@ -42,7 +42,9 @@ void put_field(sink& s, const char* bytes, size_t n) {
         s.put(bytes, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) s.put(is_control(static_cast<unsigned char>(bytes[i])) ? "?" : bytes + i, 1);
+    for (size_t i = 0; i < n; ++i) {
+        s.put(is_control(static_cast<unsigned char>(bytes[i])) ? "?" : bytes + i, 1);
+    }
 }
 
 void put_arg(sink& s, const text_arg& a, int decimals) {

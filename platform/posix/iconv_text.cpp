@@ -31,7 +31,8 @@ namespace {
 
 // U+0080 to U+009F in UTF-8: a terminal would act on it rather than show it.
 bool is_utf8_c1_control(const char* p, size_t n) {
-    return n == 2 && static_cast<unsigned char>(p[0]) == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0;
+    return n == 2 && static_cast<unsigned char>(p[0]) == 0xC2 &&
+           static_cast<unsigned char>(p[1]) < 0xA0;
 }
 
 // The one GBK character of `n` bytes at `c`; 0 where it cannot be converted.
@@ -88,7 +89,8 @@ size_t bad_character_length(const char* p, size_t left, typed_charset charset) {
 
 }  // namespace
 
-size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap, typed_charset charset) {
+size_t convert_typed(iconv_t cd, char* raw, size_t& raw_len, char* buf, size_t cap,
+                     typed_charset charset) {
     char* in = raw;
     size_t in_left = raw_len;
     char* o = buf;

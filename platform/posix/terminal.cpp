@@ -73,7 +73,8 @@ size_t read_raw(void*, char* buf, size_t cap) {
 
 size_t read_typed(void*, char* buf, size_t cap) {
     for (;;) {
-        size_t produced = convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
+        size_t produced =
+            convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
         if (produced > 0) return produced;
         size_t got = read_raw(nullptr, typed.raw + typed.raw_len, sizeof typed.raw - typed.raw_len);
         if (got == 0) return 0;  // the input ended, perhaps inside a character
@@ -116,7 +117,9 @@ void pick_converters(bool err_tty) {
     device.double_byte_typing = device.in_tty && is_double_byte_charset(charset);
     typed.charset = typing_charset(charset);
     const char* typed_from = typed_text_charset(charset);
-    if (device.in_tty && typed_from != nullptr) device.from_terminal = iconv_open("GBK", typed_from);
+    if (device.in_tty && typed_from != nullptr) {
+        device.from_terminal = iconv_open("GBK", typed_from);
+    }
     const char* target = terminal_charset(charset);
     if (target == nullptr) return;
     device.utf8 = is_utf8_charset(target);
@@ -147,8 +150,9 @@ void edit_own_lines() {
     if ((found_modes().c_lflag & ICANON) != 0) take_lines_edited_already(device.double_byte_typing);
     if (!enter_own_modes()) return;
     const termios& found = found_modes();
-    start_own_editing(edit_keys{found.c_cc[VERASE], found.c_cc[VKILL], found.c_cc[VEOF], found.c_cc[VWERASE]},
-                      typed.charset);
+    start_own_editing(
+        edit_keys{found.c_cc[VERASE], found.c_cc[VKILL], found.c_cc[VEOF], found.c_cc[VWERASE]},
+        typed.charset);
 }
 
 }  // namespace
@@ -174,7 +178,8 @@ console_io open_terminal() {
         io.keys_waiting = keys_waiting;
     }
     catch_ending_signals();
-    if (device.in_tty && device.out_tty && !plain && same_terminal(STDIN_FILENO, STDOUT_FILENO)) edit_own_lines();
+    bool person = device.in_tty && device.out_tty && same_terminal(STDIN_FILENO, STDOUT_FILENO);
+    if (person && !plain) edit_own_lines();
     // Terminals set to draw ambiguous-width characters in two columns
     // need no filler after them.  Keys typed already would be read as the
     // answer's neighbours; the question then waits for another run.

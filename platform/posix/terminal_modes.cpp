@@ -22,7 +22,7 @@ struct terminal_modes {
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
     volatile sig_atomic_t answer_owed = 0;
     volatile sig_atomic_t stop_owed = 0;
-    volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
+    volatile sig_atomic_t handed_back = 0;    // stopped: the shell had the terminal
     volatile sig_atomic_t in_background = 0;  // continued behind the shell (`bg`)
     long long answer_deadline_ms = 0;
     void (*settle)() = nullptr;

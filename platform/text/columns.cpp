@@ -56,7 +56,8 @@ void advance_position(screen_position& at, const char* gbk, size_t n, int width)
             at.column = 0;
         } else if (c == '\t') {
             int stop = (at.column / 8 + 1) * 8;
-            at.column = width > 0 && stop >= width ? (at.column > width - 1 ? at.column : width - 1) : stop;
+            at.column =
+                width > 0 && stop >= width ? (at.column > width - 1 ? at.column : width - 1) : stop;
         } else if (c >= 0x20 && c != 0x7F) {
             int columns = static_cast<int>(len);
             if (width > 0 && at.column + columns > width) {

@@ -34,7 +34,8 @@ int column_after(const line_editor& ed, size_t upto) {
     for (size_t at = 0, n; at < upto; at += n) {
         n = char_at(ed, at);
         const unsigned char* p = bytes_at(ed, at);
-        column += n == 1 && p[0] == '\t' ? 8 - column % 8 : typed_char_columns(ed.charset, p, n, ed.ambiguous_wide);
+        column += n == 1 && p[0] == '\t' ? 8 - column % 8
+                                         : typed_char_columns(ed.charset, p, n, ed.ambiguous_wide);
     }
     return column;
 }
@@ -79,7 +80,8 @@ edit_result insert(line_editor& ed, const unsigned char* p, size_t n, echo_funct
     return edit_result::more;
 }
 
-edit_result put_char(line_editor& ed, const unsigned char* p, size_t n, const edit_keys& keys, echo_function echo) {
+edit_result put_char(line_editor& ed, const unsigned char* p, size_t n, const edit_keys& keys,
+                     echo_function echo) {
     if (n != 1) return insert(ed, p, n, echo);
     unsigned char c = p[0];
     if (c == '\n') {

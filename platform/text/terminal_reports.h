@@ -12,7 +12,7 @@
 // typed bytes wherever they come, whole, and so is an Escape key alone.
 
 struct report_filter {
-    char held[32];          // the sequence begun, from its ESC on
+    char held[32];  // the sequence begun, from its ESC on
     size_t held_len = 0;
     bool overlong = false;  // more of it came than `held` keeps
     int column = 0;         // the column of the first position report, 0 before one

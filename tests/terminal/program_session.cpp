@@ -124,7 +124,8 @@ program_session::program_session(const std::string& program, const std::string& 
     close_fd(out_pipe[1]);
     typing_ = input == stream_kind::terminal ? master_ : in_pipe[1];
     reading_ = output == stream_kind::terminal ? master_ : out_pipe[0];
-    answers_at_once_ = setup.answers_at_once && input == stream_kind::terminal && output == stream_kind::terminal;
+    answers_at_once_ =
+        setup.answers_at_once && input == stream_kind::terminal && output == stream_kind::terminal;
 }
 
 program_session::~program_session() {
@@ -168,11 +169,15 @@ bool program_session::read_some(int timeout_ms) {
     }
     output_.append(buf, static_cast<size_t>(n));
     const std::string question = "\x1b[6n";
-    for (size_t at; answers_at_once_ && (at = output_.find(question, questions_seen_)) != std::string::npos;) {
+    for (size_t at;
+         answers_at_once_ && (at = output_.find(question, questions_seen_)) != std::string::npos;) {
         questions_seen_ = at + question.size();
         type("\x1b[1;2R");
     }
-    if (output_.size() >= question.size()) questions_seen_ = std::max(questions_seen_, output_.size() - question.size() + 1);
+    // A question cut at the end of what was read is looked for again.
+    if (output_.size() >= question.size()) {
+        questions_seen_ = std::max(questions_seen_, output_.size() - question.size() + 1);
+    }
     return true;
 }
 

@@ -268,7 +268,8 @@ TEST_P(KilledOnTerminal, PutsTheTerminalBackBeforeDying) {
     const kill_case& c = GetParam();
     terminal_setup setup;
     setup.answers_at_once = !c.asking;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(c.asking ? width_question : choice_prompt)) << session.output();
     if (c.key != nullptr) {
         session.type(c.key);
@@ -317,8 +318,8 @@ TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
     EXPECT_EQ(count_of(session.output(), reset), 2u) << session.output();
-    EXPECT_TRUE(ends_with(session.output(),
-                          choice_prompt + reset + green + "\r\x1b[K" + choice_prompt + "0\r\n正常结束！\r\n" + reset))
+    EXPECT_TRUE(ends_with(session.output(), choice_prompt + reset + green + "\r\x1b[K" +
+                                                choice_prompt + "0\r\n正常结束！\r\n" + reset))
         << session.output();
 }
 
@@ -326,7 +327,8 @@ TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
 TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
     terminal_setup setup;
     setup.answers_at_once = false;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     session.type("\x1a");
     session.send_signal(SIGCONT);
@@ -367,7 +369,8 @@ TEST_P(EndedAtTerminal, TellsItOnALineOfItsOwn) {
     session.type("\x04");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
-    const std::string message = "工程师信息未保存，已另存为 engineer.txt.save\r\n输入已结束，工程师信息未保存！\r\n";
+    const std::string message =
+        "工程师信息未保存，已另存为 engineer.txt.save\r\n输入已结束，工程师信息未保存！\r\n";
     EXPECT_TRUE(ends_with(session.output(), c.before_message + message + reset)) << session.output();
 }
 
@@ -466,7 +469,8 @@ TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
     EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
     EXPECT_TRUE(ends_with(session.output(), pause_line +
                                                 "\r\n工程师信息未保存，已另存为 engineer.txt.save"
-                                                "\r\n输入已结束，工程师信息未保存！\r\n" + reset))
+                                                "\r\n输入已结束，工程师信息未保存！\r\n" +
+                                                reset))
         << session.output();
 }
 
