@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "file_mode.h"
 #include "records.h"
-
-#ifndef FAULT_SHIM
-#error "FAULT_SHIM names the preloaded library"
-#endif
+#include "shim.h"
 
 namespace {
 
@@ -35,18 +33,9 @@ bool is_copy_name(const std::string& n) {
     return n.find_first_not_of("0123456789", row.size() + 1) == std::string::npos;
 }
 
-mode_t mode_of(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // Two records typed through pipes, then SIGTERM at the menu's prompt.
 run_result copy_run(const scratch_dir& dir, std::vector<std::string> env) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back("LD_PRELOAD=" FAULT_SHIM);
-    // The preloaded library comes before the sanitizer's runtime.
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
-                  "verify_asan_link_order=0");
+    for (const std::string& v : shim_env()) env.push_back(v);
     run_options options;
     options.env = env;
     session s(dir, options);
@@ -61,12 +50,7 @@ std::vector<std::string> counted_calls(const std::vector<std::string>& env) {
     std::vector<std::string> with_log = env;
     with_log.push_back("FAULT_LOG=" + logs.file("calls"));
     copy_run(dir, with_log);
-    std::ifstream f(logs.file("calls"));
-    std::vector<std::string> calls;
-    long n;
-    std::string name;
-    while (f >> n >> name) calls.push_back(name);
-    return calls;
+    return logged_calls(logs.file("calls"));
 }
 
 void run_table(bool unnamed) {

@@ -156,23 +156,7 @@ std::vector<std::string> count_calls(const run_setup& setup,
     scratch_dir logs;
     vars["FAULT_LOG"] = logs.file("calls");
     run(setup, vars);
-    std::ifstream f(logs.file("calls"));
-    std::vector<std::string> calls;
-    long n;
-    std::string name;
-    while (f >> n >> name) calls.push_back(name);
-    return calls;
-}
-
-// What one menu choice printed, from its echo to the menu after it; empty
-// when the program did not get that far.
-std::string shown_by(const std::string& out, int choice) {
-    std::string echo = echo_gbk(choice);
-    size_t at = out.find(echo);
-    if (at == std::string::npos) return "";
-    at += echo.size();
-    size_t end = out.find(menu_gbk(), at);
-    return end == std::string::npos ? out.substr(at) : out.substr(at, end - at);
+    return logged_calls(logs.file("calls"));
 }
 
 // The calls of each operation, by their place in the counted list.  An

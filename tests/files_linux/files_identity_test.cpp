@@ -16,6 +16,7 @@
 
 #include "dialogue.h"
 #include "records.h"
+#include "shell.h"
 
 namespace {
 
@@ -24,20 +25,6 @@ const person zhang{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 
 const person li{12,     "li",          "guangdong", "road-2", "13911112222", 1990, 12, 31,
                 "4500", "4500.000000", 20,          3};
 
-// The output of a shell command, or "" when it could not run.
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        if (pclose(p) != 0) return "";
-    }
-    return out;
-}
-
-bool succeeds(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 bool have_tools() {
     return succeeds(

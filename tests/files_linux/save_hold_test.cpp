@@ -27,6 +27,7 @@
 
 #include "dialogue.h"
 #include "records.h"
+#include "shell.h"
 #include "shim.h"
 #include "text_search.h"
 
@@ -47,16 +48,6 @@ const std::string old_report = "an old report\n";
 // Add zhang, save, report, end.
 const std::string save_and_report = typed_add(zhang) + "6\n10\n0\n";
 
-// What one menu choice printed, from its echo to the menu after it.
-std::string shown_by(const std::string& out, int choice) {
-    std::string echo = echo_gbk(choice);
-    size_t at = out.find(echo);
-    if (at == std::string::npos) return "";
-    at += echo.size();
-    size_t end = out.find(menu_gbk(), at);
-    return end == std::string::npos ? out.substr(at) : out.substr(at, end - at);
-}
-
 
 struct stat_of {
     struct stat st {};
@@ -64,19 +55,6 @@ struct stat_of {
     explicit stat_of(const std::string& path) : ok(stat(path.c_str(), &st) == 0) {}
 };
 
-bool succeeds(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        if (pclose(p) != 0) return "";
-    }
-    return out;
-}
 
 // The inode flags of a file (chattr's), or -1 where it has none.
 long flags_of(const std::string& path) {

@@ -3,6 +3,7 @@
 // Running the program with the fault-injection library preloaded.
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,4 +26,14 @@ inline std::vector<std::string> shim_env(const std::map<std::string, std::string
                                  "ASAN_OPTIONS=" + shim_asan_options()};
     for (const auto& kv : vars) env.push_back(kv.first + "=" + kv.second);
     return env;
+}
+
+// The calls the shim logged to `path` (FAULT_LOG), one name each, in order.
+inline std::vector<std::string> logged_calls(const std::string& path) {
+    std::ifstream f(path);
+    std::vector<std::string> calls;
+    long n;
+    std::string name;
+    while (f >> n >> name) calls.push_back(name);
+    return calls;
 }

@@ -298,6 +298,15 @@ std::string prompt_gbk() { return gbk("请输入您的选择："); }
 
 std::string echo_gbk(int choice) { return gbk("您的选择是：" + std::to_string(choice) + "\n\n"); }
 
+std::string shown_by(const std::string& out, int choice) {
+    std::string echo = echo_gbk(choice);
+    size_t at = out.find(echo);
+    if (at == std::string::npos) return "";
+    at += echo.size();
+    size_t end = out.find(menu_gbk(), at);
+    return end == std::string::npos ? out.substr(at) : out.substr(at, end - at);
+}
+
 std::string noise(size_t n, uint32_t seed) {
     std::string s(n, '\0');
     for (char& c : s) {

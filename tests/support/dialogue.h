@@ -85,3 +85,7 @@ std::string prompt_gbk();  // 请输入您的选择：
 
 // The screen's part from the echo of a choice: "您的选择是：N\n\n".
 std::string echo_gbk(int choice);
+
+// What one menu choice printed in `out`, from its echo to the menu after
+// it; empty when the program did not get that far.
+std::string shown_by(const std::string& out, int choice);
