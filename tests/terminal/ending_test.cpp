@@ -482,14 +482,14 @@ std::string saved_as(int number) { return "工程师信息未保存，已另存�
 
 const char copy_failed[] = "工程师信息未保存，另存失败！\n";
 
-class ending : public ::testing::TestWithParam<ending_case> {
+class Ending : public ::testing::TestWithParam<ending_case> {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
     scratch_dir dir;
     scratch_dir aside;
 };
 
-TEST_P(ending, KeepsTheRecords) {
+TEST_P(Ending, KeepsTheRecords) {
     const ending_case& c = GetParam();
     if (c.prepare) c.prepare(dir);
     std::vector<std::string> before = dir.names();
@@ -576,7 +576,7 @@ const std::string broken_output = input_ended + saved_as(0) + "不能写标准�
 const std::string term_saved_99 = saved_as(99);
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, ending,
+    Ways, Ending,
     ::testing::Values(
         ending_case{"TermWithEndlessInput", wiring::pipes, nullptr, term_with_endless_input, RLIM_INFINITY, false,
                     "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
