@@ -41,11 +41,7 @@ bool create(unnamed_file& f, name_in_row name_of) {
 // replaces what it finds.
 bool link_as(const unnamed_file& f, const char* name) {
     if (f.named) return ::link(f.temp, name) == 0;
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != ENOENT) return false;  // no /proc: the descriptor itself, where the user may
-    return ::linkat(f.fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+    return link_unnamed(f.fd, name);
 }
 
 // A failure other than a taken name would be the same for every name, so

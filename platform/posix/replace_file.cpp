@@ -80,13 +80,9 @@ bool open_up(const target& t, const new_file& f) {
 // /proc, or by its descriptor where /proc is not mounted.
 bool give_name(const target& t, new_file& f) {
     if (f.named) return true;
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.fd);
     for (int tries = 0; tries < 100; ++tries) {
         temp_name(t, f.name, sizeof f.name);
-        int r = ::linkat(AT_FDCWD, self, AT_FDCWD, f.name, AT_SYMLINK_FOLLOW);
-        if (r != 0 && errno == ENOENT) r = ::linkat(f.fd, "", AT_FDCWD, f.name, AT_EMPTY_PATH);
-        if (r == 0) {
+        if (link_unnamed(f.fd, f.name)) {
             f.named = true;
             return true;
         }
@@ -151,6 +147,14 @@ bool sync_folder(const char* folder) {
     bool ok = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP ||
               errno == EBADF;
     return ::close(dir) == 0 && ok;
+}
+
+bool link_unnamed(int fd, const char* name) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;  // no /proc: the descriptor itself, where the user may
+    return ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
 }
 
 bool modes_fixed(int error) {

@@ -71,6 +71,11 @@ bool sync_folder(const char* folder);
 // it gives, as with a shell's ">".
 bool modes_fixed(int error);
 
+// Gives the unnamed file `fd` the name `name` in the working directory or
+// by a path: through /proc, or by the descriptor itself where /proc is not
+// mounted.  A taken name fails with EEXIST; nothing is replaced.
+bool link_unnamed(int fd, const char* name);
+
 // A file made whole: `kept` when it stays, even though `result` may say
 // failed because its folder could not be synced.
 struct whole_file {
