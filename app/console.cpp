@@ -2,7 +2,8 @@
 
 #include "../platform/text/columns.h"
 #include "../platform/text/gbk_chars.h"
-#include "decimal.h"
+#include "input_stream.h"
+#include "number_tokens.h"
 #include "texts.h"
 
 #include <cstring>
@@ -12,14 +13,14 @@ namespace {
 // For a person at a terminal: where the cursor is since the screen was last
 // cleared (the rows of the program's lines and of the echo of what was typed,
 // as wide as the window), whether it is at a line start, whether something was
-// printed since the person last typed a line, and whether a number read
-// dropped what was typed on the line.
+// printed since the person last typed a line, and the hint due once the
+// typed line is used up without an answer (empty: none).
 struct screen_view {
     screen_position cursor;
     int width;  // the window's columns, 0 when unknown
     bool at_line_start;
     bool unseen;
-    bool hint_due;
+    char hint[160];
 };
 
 // The whole of the dialogue's console.  Input is kept in a window of the
@@ -76,6 +77,8 @@ void write_out(const char* bytes, size_t n) {
     }
 }
 
+}  // namespace
+
 // Makes at least `k` + 1 unconsumed bytes available if the input has them;
 // returns the byte at `in_pos` + `k`, or -1 when the input ends before it.
 int peek_at(size_t k) {
@@ -88,13 +91,18 @@ int peek_at(size_t k) {
         }
         console_flush();  // the user must see the prompt before typing
         measure_window();
-        size_t got = con.io.read(con.io.ctx, con.in_buf + con.in_len, sizeof con.in_buf - con.in_len);
+        size_t got =
+            con.io.read(con.io.ctx, con.in_buf + con.in_len, sizeof con.in_buf - con.in_len);
         if (got == 0) con.in_ended = true;
         if (con.io.rows) shown(con.in_buf + con.in_len, got, true);
         con.in_len += got;
     }
     return static_cast<unsigned char>(con.in_buf[con.in_pos + k]);
 }
+
+void consume() { ++con.in_pos; }
+
+namespace {
 
 // A console command leaves an empty screen (null: none to run); rows count from there.
 void start_screen(void (*command)(void*)) {
@@ -107,22 +115,13 @@ void start_screen(void (*command)(void*)) {
     measure_window();
 }
 
-int peek() { return peek_at(0); }
-void consume() { ++con.in_pos; }
-
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_sign(int c) { return c == '+' || c == '-'; }
-
-// At a terminal, a number read that dropped what was typed says so once
-// the line is used up, before it waits for the next one.
+// At a terminal, a line that gave no answer says why once it is used up,
+// before the read waits for the next one.
 void hint_if_due() {
-    if (!con.screen.hint_due || con.in_pos < con.in_len || con.in_ended) return;
-    con.screen.hint_due = false;
+    if (con.screen.hint[0] == '\0' || con.in_pos < con.in_len || con.in_ended) return;
     if (!con.screen.at_line_start) write_out("\n", 1);
-    write_out(text::number_hint, std::strlen(text::number_hint));
+    write_out(con.screen.hint, std::strlen(con.screen.hint));
+    con.screen.hint[0] = '\0';
 }
 
 // Skips white space; false at the end of input, where the dialogue
@@ -141,7 +140,7 @@ bool skip_space() {
 }
 
 // A number read dropped what was typed; at a terminal it will say so.
-void note_dropped() { con.screen.hint_due = con.io.rows != nullptr; }
+void note_dropped() { hint_for_line(text::number_hint); }
 
 // A number read drops what it cannot take.
 void drop_word() {
@@ -149,75 +148,42 @@ void drop_word() {
     note_dropped();
 }
 
-// Reads one integer token after white space.  Returns false, with the token
-// consumed, when it does not fit in 32 bits.
-bool integer_token(bool& negative, int64_t& magnitude) {
-    int c = peek();
-    negative = c == '-';
-    if (is_sign(c)) consume();
-    magnitude = 0;
-    bool fits = true;
-    for (c = peek(); is_digit(c); c = peek()) {
-        consume();
-        if (fits) magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > 2147483648LL) fits = false;
+// Nothing but blanks before the reading point since the last line break
+// taken (the start of the buffer being the start of a line read).
+bool first_on_line() {
+    for (size_t i = con.in_pos; i > 0; --i) {
+        if (con.in_buf[i - 1] == '\n') return true;
+        if (!is_space(static_cast<unsigned char>(con.in_buf[i - 1]))) return false;
     }
-    return fits && (negative || magnitude <= 2147483647LL);
+    return true;
 }
 
-bool starts_integer() {
+// At a terminal a word answer is its whole line: the words after a blank
+// would otherwise answer the next questions unseen.  They are dropped, and
+// the person is told what the field took.
+// A word typed ahead on the line of an earlier question is left as it is.
+void keep_word_in_field(const char* field, bool first_on_line) {
+    if (!con.io.rows || !first_on_line || peek() == '\n') return;
+    bool more = false;
     int c = peek();
-    return is_digit(c) || (is_sign(c) && is_digit(peek_at(1)));
-}
-
-void scan_digits(decimal& d, bool before_point) {
-    for (int c = peek(); is_digit(c); c = peek()) {
+    for (; c >= 0 && c != '\n'; c = peek()) {
+        more = more || !is_space(c);
         consume();
-        add_digit(d, c, before_point);
     }
-}
-
-bool starts_real() {
-    int c = peek();
-    size_t k = is_sign(c) ? 1 : 0;
-    int first = peek_at(k);
-    return is_digit(first) || (first == '.' && is_digit(peek_at(k + 1)));
-}
-
-// An exponent counts only when a digit follows "e", "e+" or "e-".
-void scan_exponent(decimal& d) {
-    int c = peek();
-    if (c != 'e' && c != 'E') return;
-    size_t k = is_sign(peek_at(1)) ? 2 : 1;
-    if (!is_digit(peek_at(k))) return;
-    bool negative = peek_at(1) == '-';
-    for (size_t i = 0; i < k; ++i) consume();
-    // An exponent past 10^17 stops growing: only that many digits in the
-    // token could bring the value back into range, and no input holds them.
-    int64_t e = 0;
-    for (c = peek(); is_digit(c); c = peek()) {
-        consume();
-        if (e < 100000000000000000) e = e * 10 + (c - '0');
-    }
-    d.exponent += negative ? -e : e;
-}
-
-void scan_real(decimal& d) {
-    d.count = 0;
-    d.sticky = false;
-    d.exponent = 0;
-    int c = peek();
-    d.negative = c == '-';
-    if (is_sign(c)) consume();
-    scan_digits(d, true);
-    if (peek() == '.') {
-        consume();
-        scan_digits(d, false);
-    }
-    scan_exponent(d);
+    if (c == '\n') consume();
+    const text_arg taken{text_arg::field, 0, 0, field, std::strlen(field) + 1};
+    if (more) say_text(text::word_hint, &taken, 1);
 }
 
 }  // namespace
+
+void hint_for_line(const char* text) {
+    if (!con.io.rows) return;
+    size_t n = std::strlen(text);
+    if (n >= sizeof con.screen.hint) n = sizeof con.screen.hint - 1;
+    std::memcpy(con.screen.hint, text, n);
+    con.screen.hint[n] = '\0';
+}
 
 void console_attach(const console_io& attached) {
     con = console_state{};
@@ -246,7 +212,7 @@ bool read_int(int32_t& value) {
             continue;
         }
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-        con.screen.hint_due = false;
+        con.screen.hint[0] = '\0';
         return true;
     }
 }
@@ -265,7 +231,7 @@ bool read_real(float& value) {
         }
         scan_real(d);
         if (nearest_float(d, value)) {
-            con.screen.hint_due = false;
+            con.screen.hint[0] = '\0';
             return true;
         }
         note_dropped();
@@ -274,6 +240,7 @@ bool read_real(float& value) {
 
 bool read_word(char* field, size_t width) {
     if (!skip_space()) return false;
+    bool line_start = first_on_line();
     size_t n = 0;
     bool full = false;
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
@@ -295,6 +262,7 @@ bool read_word(char* field, size_t width) {
         }
     }
     field[n] = '\0';
+    keep_word_in_field(field, line_start);
     return true;
 }
 
@@ -308,14 +276,16 @@ long rows_of(const char* text) { return rows_taken(text, std::strlen(text), con.
 bool make_room(long rows, const char* pause) {
     if (!con.io.rows) return true;
     // The rest of the line the last answer was on was seen with it.
-    while (con.in_pos < con.in_len && is_space(static_cast<unsigned char>(con.in_buf[con.in_pos]))) {
+    while (con.in_pos < con.in_len &&
+           is_space(static_cast<unsigned char>(con.in_buf[con.in_pos]))) {
         consume();
         if (con.in_buf[con.in_pos - 1] == '\n') break;
     }
     long window = con.io.rows(con.io.ctx);
     long used = con.screen.cursor.rows;
     if (used == 0 || !con.screen.unseen || window <= 0 || used + rows <= window) return true;
-    if (con.in_pos < con.in_len || (con.io.keys_waiting && con.io.keys_waiting(con.io.ctx))) return true;
+    if (con.in_pos < con.in_len || (con.io.keys_waiting && con.io.keys_waiting(con.io.ctx)))
+        return true;
     write_out(pause, std::strlen(pause));
     // One line: Enter alone is taken; a line that holds an answer is kept
     // for the read that follows.

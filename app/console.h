@@ -36,6 +36,13 @@ void set_console_colors();
 // input ended at the pause.
 [[nodiscard]] bool make_room(long rows, const char* pause);
 
+// For a person at a terminal: `text` is shown on a line of its own once
+// the typed line is used up without an answer taken, before the read waits
+// for the next line; a number read that had to drop a word asks for a
+// number this way.  A later hint for the same line takes the place of an
+// earlier one.  Does nothing anywhere else.
+void hint_for_line(const char* text);
+
 // What the screen shows now was seen: the echo of the choice just typed.
 void mark_seen();
 

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "../files/files.h"
 #include "../platform/platform.h"
 #include "console.h"
@@ -8,7 +10,12 @@
 int main(int argc, char** argv) {
     if (int answered = answer_options(argc, argv); answered >= 0) return answered;
     on_ending(save_emergency_copy);
-    console_attach(open_terminal());
+    console_io io = open_terminal();
+    // NO_COLOR set and not empty: the person wants no colours set; the
+    // screen is still cleared.
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && no_color[0] != '\0') io.colors = nullptr;
+    console_attach(io);
     int status = run_menu();
     close_terminal();
     // Like the standard tools: output that never arrived is no success.

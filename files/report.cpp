@@ -5,6 +5,7 @@
 #include "../app/console.h"
 #include "../platform/platform.h"
 #include "../roster/engineer.h"
+#include "file_failure.h"
 #include "files.h"
 
 namespace {
@@ -33,12 +34,17 @@ size_t compose_report() {
 
 // Written beside "report.txt" and put in its place whole, like the data file.
 void write_report() {
-    switch (replace_file("report.txt", report, compose_report(), true)) {
+    const char name[] = "report.txt";
+    replace_result result = replace_file(name, report, compose_report(), true);
+    int error = file_error();
+    switch (result) {
         case replace_result::cannot_open:
             say(text::cannot_open);
+            say_file_failure(name, error);
             return;
         case replace_result::cannot_write:
             say(text::cannot_write);
+            say_file_failure(name, error);
             return;
         case replace_result::done:
             say(text::report_done);

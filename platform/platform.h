@@ -73,3 +73,13 @@ new_file_result write_new_file(name_in_row name_of, int count, const char* bytes
 // regular file, another program holds it for longer than a load waits, or
 // a read fails.
 long read_file(const char* name, char* buf, size_t cap);
+
+// What file_error gives where the name holds neither a file nor a folder
+// (a device, a named pipe).
+const int not_a_file = -1;
+
+// Why the last replace_file or read_file failed, as an errno value (on
+// Windows the system's error turned into the nearest one), `not_a_file`,
+// or 0 when nothing tells why; asked at once, before anything else can
+// change it.
+int file_error();

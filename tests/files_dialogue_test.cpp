@@ -122,7 +122,7 @@ TEST(DataFileLoad, MissingFileChangesNothing) {
     EXPECT_EQ(listed(r.out), 1u);
     EXPECT_NE(r.out.find(gbk("姓名：张三\n")), std::string::npos);
     EXPECT_TRUE(dir.names().empty());
-    expect_ending(r, ending::warned);
+    expect_ending(r, ending::warned, failure_told("engineer.txt", "文件不存在"));
 }
 
 TEST(DataFileLoad, EmptyFileEmptiesTheRosterAndTheProgramMayEnd) {
@@ -142,7 +142,7 @@ TEST(DataFileLoad, FifoIsNotWaitedOn) {
     run_result r = run_program(dir, typed_add(zhang) + "11\n8\n0\n");
     EXPECT_NE(r.out.find(screen(11, gbk("文件打不开！\n"))), std::string::npos);
     EXPECT_EQ(listed(r.out), 1u);
-    expect_ending(r, ending::warned);
+    expect_ending(r, ending::warned, failure_told("engineer.txt", "这个名字下不是普通文件"));
 }
 
 // Every text field full to its width with no NUL, each followed in the
@@ -263,14 +263,15 @@ protected:
     int choice() const { return std::atoi(GetParam().typed); }
 
     // What every failed write leaves: one message, no success line, the
-    // directory as it was, and the records still unsaved.
+    // directory as it was, and the records still unsaved; standard error
+    // tells the `reason`.
     void expect_nothing_lost(const scratch_dir& dir, const run_result& r, const std::string& message,
-                             const std::vector<std::string>& names) {
+                             const std::vector<std::string>& names, const std::string& reason) {
         EXPECT_NE(r.out.find(screen(choice(), message)), std::string::npos) << r.out;
         EXPECT_EQ(count_of(r.out, message), 1u);
         EXPECT_EQ(r.out.find(GetParam().success), std::string::npos);
         EXPECT_EQ(sorted_names(dir), names) << "a temporary file was left behind";
-        expect_ending(r, ending::warned);
+        expect_ending(r, ending::warned, failure_told(GetParam().target, reason));
     }
 };
 
@@ -280,7 +281,7 @@ TEST_P(FileFailedWrite, DirectoryInTheWay) {
     ASSERT_EQ(mkdir(dir.file(w.target).c_str(), 0755), 0);
     dir.write(w.target + "/kept", "old bytes");
     run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n");
-    expect_nothing_lost(dir, r, w.cannot_open, {w.target});
+    expect_nothing_lost(dir, r, w.cannot_open, {w.target}, "这个名字下是一个文件夹");
     EXPECT_EQ(dir.read(w.target + "/kept"), "old bytes");
 }
 
@@ -294,7 +295,7 @@ TEST_P(FileFailedWrite, FileSizeLimitStopsTheWritePartWay) {
     run_options limited;
     limited.file_size_limit = 100;
     run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n", limited);
-    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target});
+    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target}, "文件超出了允许的大小");
     EXPECT_EQ(dir.read(w.target), old);
 }
 
@@ -311,7 +312,11 @@ TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
     EXPECT_NE(r.out.find(screen(choice(), w.cannot_open)), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(gbk("不能写文件!\n")), std::string::npos);
     EXPECT_EQ(r.out.find(w.success), std::string::npos);
-    expect_ending(r, ending::warned);
+    // Which call failed first in a folder that is gone is the system's
+    // affair; the line names the file.
+    std::string told = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_EQ(told.rfind(gbk(w.target + "："), 0), 0u) << "no reason named the file";
+    expect_ending(r, ending::warned, told);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFailedWrite, ::testing::Values(save_write, report_write),
@@ -359,7 +364,7 @@ TEST(DataFileFailedSave, KeepsTheFlagOfTheLastGoodSave) {
     EXPECT_NE(r.out.find(screen(6, gbk("不能打开文件，请按任意键结束！\n"))), std::string::npos);
     EXPECT_EQ(count_of(r.out, gbk("信息保存成功！\n")), 1u);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
-    expect_ending(r, ending::saved);
+    expect_ending(r, ending::saved, failure_told("engineer.txt", "这个名字下是一个文件夹"));
 }
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,12 @@ const std::string usage =
     "\n"
     "详见 man engineers；Windows 上见 engineers.exe 旁的 GUIDE.txt。\n";
 
-const std::string version = std::string("engineers ") + ENGINEERS_VERSION + "\n";
+// As GNU programs tell it: name and version, copyright, licence, no warranty.
+const std::string version = std::string("engineers ") + ENGINEERS_VERSION + "\n" +
+                            "Copyright (C) 2026 The engineers authors\n"
+                            "许可证：MIT <https://opensource.org/licenses/MIT>。\n"
+                            "本软件是自由软件：您可以自由地修改和重新发布它。\n"
+                            "在法律允许的范围内，本软件不提供任何担保。\n";
 
 std::string refused(const std::string& shown) {
     return "engineers：不认识的参数“" + shown + "”，用法见 engineers --help\n";
@@ -136,7 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
                     refused("?[2J?-x?"), 2},
         option_case{"LongShownWhole", {std::string(600, 'a') + "b"}, "UTF-8", "", refused(std::string(600, 'a') + "b"),
                     2},
-        option_case{"HelpToAFullDevice", {"--help"}, "UTF-8", "", "不能写标准输出!\n", 1, "/dev/full"}),
+        option_case{"HelpToAFullDevice", {"--help"}, "UTF-8", "", "不能写标准输出!\n", 1, "/dev/full"},
+        option_case{"VersionShortened", {"--ver"}, "UTF-8", version, "", 0},
+        option_case{"HelpShortenedToOneLetter", {"--h"}, "UTF-8", usage, "", 0},
+        option_case{"LongerThanTheName", {"--versions"}, "UTF-8", "", refused("--versions"), 2},
+        option_case{"ShortenedButNotLong", {"-ver"}, "UTF-8", "", refused("-ver"), 2},
+        option_case{"ThreeDashes", {"---help"}, "UTF-8", "", refused("---help"), 2},
+        option_case{"DoubleDashEndsTheOptions", {"--help", "--"}, "UTF-8", usage, "", 0},
+        option_case{"NoOperandAfterTheDoubleDash", {"--", "--help"}, "UTF-8", "", refused("--help"), 2},
+        option_case{"NoOperandAfterTheOptions", {"-V", "--", "x"}, "UTF-8", "", refused("x"), 2}),
     [](const ::testing::TestParamInfo<option_case>& i) { return std::string(i.param.name); });
+
+// "--" alone ends options that are not there: the menu starts as without it.
+TEST(CommandLineEnd, DoubleDashAloneStartsTheMenu) {
+    scratch_dir dir;
+    run_options options;
+    options.args = {"--"};
+    run_result r = run_program(dir, "0\n", options);
+    EXPECT_EQ(r.out, menu_gbk() + prompt_gbk() + gbk("正常结束！\n"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
 
 }  // namespace

@@ -163,6 +163,7 @@ bool modes_fixed(int error) {
 
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
     target t;
+    errno = 0;  // a refusal that no call failed gives no stale reason
     replace_result found = resolve(name, t);
     if (found != replace_result::done) return found;
     replace_result saved = save(t, bytes, n);
@@ -173,12 +174,13 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
 // Opened without blocking: a named pipe in the data file's place would
 // otherwise hold the program until some writer came, and then be refused.
 long read_file(const char* name, char* buf, size_t cap) {
+    errno = 0;
     int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     // A load waits for a save in place to end, so that it never reads half
     // of one.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lock_file(fd, false)) {
+    if (::fstat(fd, &st) != 0 || !regular_file(st.st_mode) || !lock_file(fd, false)) {
         ::close(fd);
         return -1;
     }

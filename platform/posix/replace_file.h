@@ -6,7 +6,10 @@
 // file in place where no new file may take its place, and making a whole
 // new file.
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cerrno>
 
 #include <cstddef>
 
@@ -35,6 +38,14 @@ struct target {
 // would refuse it; so is a file another program holds longer than a save
 // waits.
 replace_result resolve(const char* name, target& t);
+
+// True for a regular file; anything else is refused, and errno says what
+// stands there instead: a folder (EISDIR), or something that is no file.
+inline bool regular_file(mode_t mode) {
+    if (S_ISREG(mode)) return true;
+    errno = S_ISDIR(mode) ? EISDIR : not_a_file;
+    return false;
+}
 
 // Lets go of the old file.
 void release(target& t);

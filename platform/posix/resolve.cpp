@@ -77,7 +77,7 @@ replace_result hold(target& t, bool& replaced) {
         return replaced ? replace_result::done : replace_result::cannot_write;
     }
     replaced = named.st_dev != held.st_dev || named.st_ino != held.st_ino;
-    if (!S_ISREG(held.st_mode)) return replace_result::cannot_open;
+    if (!regular_file(held.st_mode)) return replace_result::cannot_open;
     t.mode = held.st_mode & 07777;
     t.owner = held.st_uid;
     t.group = held.st_gid;
@@ -89,7 +89,7 @@ replace_result hold(target& t, bool& replaced) {
 // Takes what is kept of the file found at `t.path`.  An immutable file
 // fails the check for writing with EPERM: refused like a read-only one.
 replace_result found(target& t, const struct stat& st, bool& replaced) {
-    if (!S_ISREG(st.st_mode)) return replace_result::cannot_open;
+    if (!regular_file(st.st_mode)) return replace_result::cannot_open;
     if (::access(t.path, W_OK) != 0) {
         bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
         return refused ? replace_result::cannot_open : replace_result::cannot_write;
@@ -109,8 +109,15 @@ replace_result look_up(const char* name, target& t, bool& replaced) {
             return errno == ENOENT ? replace_result::done : replace_result::cannot_write;
         }
         if (!S_ISLNK(st.st_mode)) return found(t, st, replaced);
-        if (links == max_links) return replace_result::cannot_open;  // a loop of links
-        if (!may_follow(t, st) || !follow(t)) return replace_result::cannot_open;
+        if (links == max_links) {
+            errno = ELOOP;  // a loop of links
+            return replace_result::cannot_open;
+        }
+        if (!may_follow(t, st)) {
+            errno = EACCES;  // another user's link in a shared folder
+            return replace_result::cannot_open;
+        }
+        if (!follow(t)) return replace_result::cannot_open;
     }
 }
 

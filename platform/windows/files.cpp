@@ -73,7 +73,12 @@ replace_result check_target(const wchar_t* target, bool& exists) {
     const DWORD refused =
         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
     exists = true;
-    return info.dwFileAttributes & refused ? replace_result::cannot_open : replace_result::done;
+    if (!(info.dwFileAttributes & refused)) return replace_result::done;
+    // The error an open for writing would have given, for the reason told.
+    SetLastError(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_DIRECTORY
+                 : info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE  ? ERROR_BAD_DEVICE
+                                                                  : ERROR_ACCESS_DENIED);
+    return replace_result::cannot_open;
 }
 
 // A new file in the place of one with other names would cut them off.
@@ -258,6 +263,7 @@ long read_file(const char* name, char* buf, size_t cap) {
     if (h == INVALID_HANDLE_VALUE) return -1;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
+        SetLastError(ERROR_BAD_DEVICE);
         return -1;
     }
     size_t got = 0;

@@ -24,6 +24,7 @@
 #include <map>
 
 #include "dialogue.h"
+#include "ending.h"
 #include "records.h"
 #include "shim.h"
 #include "text_search.h"
@@ -251,6 +252,14 @@ expected expect_of(const table& t, const std::string& name, size_t call, const s
     return e;
 }
 
+// The reason a failure of that kind is told with.
+std::string reason_of(const std::string& kind) {
+    if (kind == "eio") return "输入/输出错误";
+    if (kind == "enospc") return "磁盘已满或超出了配额";
+    if (kind == "eacces") return "没有权限";
+    return "<no failure of " + kind + ">";
+}
+
 // Checks one spoiled run; the trace names it.
 void check(const table& t, size_t call, const std::string& kind, const outcome& o) {
     const std::string& new_data = t.clean.data.bytes;
@@ -377,13 +386,21 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
     size_t records = count_of(o.r.out, "----------------------------------------------------------\n" + gbk("第"));
     EXPECT_EQ(records, loaded ? o.data.bytes.size() / 160 : 2u);
 
+    // Each failed operation tells on standard error why: the error the
+    // spoiled call gave.
+    std::string told;
+    const std::string reason = reason_of(kind);
+    if (!saved) told += failure_told("engineer.txt", reason);
+    if (!reported) told += failure_told("report.txt", reason);
+    if (!loaded) told += failure_told("engineer.txt", reason);
+
     // The flag: only a save that succeeded lets the program end.
     if (saved) {
         EXPECT_EQ(o.r.status, 0);
-        EXPECT_EQ(o.r.err, "");
+        EXPECT_EQ(o.r.err, told);
     } else {
         EXPECT_EQ(o.r.status, 1);
-        EXPECT_EQ(o.r.err, gbk("输入已结束，工程师信息未保存！\n"));
+        EXPECT_EQ(o.r.err, told + gbk("输入已结束，工程师信息未保存！\n"));
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "default_signals.h"
 #include "dialogue.h"
+#include "ending.h"
 #include "file_mode.h"
 
 #ifndef ENGINEERS_DEFAULT_PROGRAM
@@ -100,13 +101,14 @@ const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功�
 
 void PrintTo(const operation& o, std::ostream* os) { *os << o.name; }
 
-// An operation that was refused: its text once, no success, and the flag
-// still unset, so that the end is refused too.
-void expect_refused(const operation& op, const plain_run& r) {
+// An operation that was refused: its text once, no success, the `reason`
+// on standard error, and the flag still unset, so that the end is refused
+// too.
+void expect_refused(const operation& op, const plain_run& r, const std::string& reason) {
     EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()), std::string::npos)
         << utf8(r.out);
     EXPECT_EQ(r.out.find(op.success), std::string::npos);
-    EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
+    EXPECT_EQ(r.err, failure_told(op.file, reason) + gbk("输入已结束，工程师信息未保存！\n"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -158,7 +160,7 @@ TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
         plain_run r = run_as(dir, add_one() + op.typed + "0\n", output::file, user);
         if (r.status == 125 || r.status == 127) GTEST_SKIP() << "cannot run the program as user " << user;
         if (mode == 0444) {
-            expect_refused(op, r);
+            expect_refused(op, r, "没有权限");
             EXPECT_EQ(dir.read(op.file), "old bytes");
             EXPECT_EQ(mode_of(dir.file(op.file)), 0444u);
         } else {
@@ -198,7 +200,7 @@ TEST_P(FileInPlace, NotAFileIsRefused) {
         }
         bool linked = std::string(c.what) == "a link to a device";
         plain_run r = run_as(dir, add_one() + op.typed + "0\n");
-        expect_refused(op, r);
+        expect_refused(op, r, "这个名字下不是普通文件");
         std::vector<std::string> names{op.file};
         if (linked) names.insert(names.begin(), std::string(op.file) + ".dev");
         std::sort(names.begin(), names.end());
@@ -278,7 +280,7 @@ TEST_P(FileInPlace, LinkChainIsFollowedAsFarAsTheKernelFollowsIt) {
             expect_done(op, r);
             EXPECT_NE(dir.read("real.dat"), "old bytes");
         } else {
-            expect_refused(op, r);
+            expect_refused(op, r, "链接太多或成环");
             EXPECT_EQ(dir.read("real.dat"), "old bytes");
         }
         EXPECT_EQ(read_link(dir.file(op.file)), "hop1");
@@ -320,7 +322,7 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
             expect_done(op, r);
             EXPECT_NE(victim_dir.read("victim"), "someone's file");
         } else {
-            expect_refused(op, r);
+            expect_refused(op, r, "没有权限");
             EXPECT_EQ(victim_dir.read("victim"), "someone's file");
         }
         EXPECT_EQ(read_link(dir.file(op.file)), victim);

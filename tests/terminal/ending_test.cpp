@@ -572,6 +572,8 @@ TEST_P(Ending, KeepsTheRecords) {
 
 const std::string term_saved = saved_as(0);
 const std::string input_ended = "输入已结束，工程师信息未保存！\n";
+// A save stopped by the limit of a file's size tells why first.
+const std::string size_stopped = "engineer.txt：文件超出了允许的大小\n" + input_ended;
 const std::string broken_output = input_ended + saved_as(0) + "不能写标准输出!\n";
 const std::string term_saved_99 = saved_as(99);
 
@@ -593,9 +595,9 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, true,
                     "dumb", 0, 0, 1, nullptr, nullptr, false},
         ending_case{"SizeLimitSavingInPlace", wiring::pipes, six_saved_linked, save_past_the_limit, 1024, false,
-                    "dumb", 0, -1, 0, input_ended.c_str(), nullptr, true},
+                    "dumb", 0, -1, 0, size_stopped.c_str(), nullptr, true},
         ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024, false, "dumb",
-                    0, -1, 0, input_ended.c_str(), nullptr, true},
+                    0, -1, 0, size_stopped.c_str(), nullptr, true},
         ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200, false, "dumb", SIGTERM, -1,
                     0, copy_failed, nullptr, false},
         ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, false,
