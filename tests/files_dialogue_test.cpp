@@ -20,9 +20,12 @@
 
 namespace {
 
-const person zhang{7, "张三", "湖北", "wuhan-road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
-const person li{12, "李四", "广东", "guangzhou-2", "13911112222", 1990, 12, 31, "4500", "4500.000000", 20, 3};
-const person wang{3, "wang", "shanghai", "pudong-3", "021-5555", 2000, 2, 29, "1234", "1234.000000", 26, 10};
+const person zhang{
+    7, "张三", "湖北", "wuhan-road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+const person li{
+    12, "李四", "广东", "guangzhou-2", "13911112222", 1990, 12, 31, "4500", "4500.000000", 20, 3};
+const person wang{3, "wang", "shanghai", "pudong-3",    "021-5555", 2000,
+                  2, 29,     "1234",     "1234.000000", 26,         10};
 
 // What one menu choice puts on the screen, from the prompt it answered to
 // the prompt after it.
@@ -33,7 +36,8 @@ std::string screen(int choice, const std::string& shown) {
 // How many records the listing (choice 8) showed: each comes after its
 // separator line.
 size_t listed(const std::string& out) {
-    return count_of(out, "----------------------------------------------------------\n" + gbk("第"));
+    return count_of(out,
+                    "----------------------------------------------------------\n" + gbk("第"));
 }
 
 std::vector<std::string> sorted_names(const scratch_dir& dir) {
@@ -44,8 +48,9 @@ std::vector<std::string> sorted_names(const scratch_dir& dir) {
 
 const std::string report_separator = "---------------------------------------------\n";
 
-std::string report_block(const std::string& id, const std::string& name, const std::string& native_place,
-                         const std::string& work_days, const std::string& salary) {
+std::string report_block(const std::string& id, const std::string& name,
+                         const std::string& native_place, const std::string& work_days,
+                         const std::string& salary) {
     return report_separator + gbk("工程师编号：") + id + "\n" + gbk("工程师姓名：") + name + "\n" +
            gbk("工程师籍贯：") + native_place + "\n" + gbk("工程师工作天数：") + work_days + "\n" +
            gbk("工程师薪水：") + salary + "\n" + report_separator;
@@ -65,7 +70,8 @@ TEST(DataFileLayout, SaveWritesEachRecordImageInRosterOrder) {
     run_result r = run_program(dir, typed_add(zhang) + typed_add(li) + typed_add(wang) + "6\n0\n");
     std::string file = dir.read("engineer.txt");
     ASSERT_EQ(file.size(), 480u);
-    EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8)) << "id 7, basic wage 300.0";
+    EXPECT_EQ(file.substr(0, 8), std::string("\x07\0\0\0\0\0\x96\x43", 8))
+        << "id 7, basic wage 300.0";
     EXPECT_EQ(file.substr(0, 160), image(zhang));
     EXPECT_EQ(file.substr(160, 160), image(li));
     EXPECT_EQ(file.substr(320, 160), image(wang));
@@ -76,8 +82,8 @@ TEST(DataFileLayout, SaveWritesEachRecordImageInRosterOrder) {
 
 struct reload_case {
     const char* name;
-    std::string file;   // "engineer.txt" before the run
-    size_t records;     // how many of its records a load takes
+    std::string file;  // "engineer.txt" before the run
+    size_t records;    // how many of its records a load takes
 };
 
 void PrintTo(const reload_case& c, std::ostream* os) { *os << c.name; }
@@ -92,7 +98,8 @@ TEST_P(DataFileLoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
     scratch_dir dir;
     dir.write("engineer.txt", c.file);
     run_result r = run_program(dir, "11\n8\n6\n0\n");
-    EXPECT_NE(r.out.find(prompt_gbk() + echo_gbk(11) + menu_gbk()), std::string::npos) << "a load prints nothing";
+    EXPECT_NE(r.out.find(prompt_gbk() + echo_gbk(11) + menu_gbk()), std::string::npos)
+        << "a load prints nothing";
     EXPECT_EQ(listed(r.out), c.records);
     for (size_t k = 0; k < c.records; ++k) {
         EXPECT_NE(r.out.find(gbk("姓名：") + "n" + std::to_string(k) + "\n"), std::string::npos)
@@ -129,7 +136,8 @@ TEST(DataFileLoad, EmptyFileEmptiesTheRosterAndTheProgramMayEnd) {
     scratch_dir dir;
     dir.write("engineer.txt", "");
     run_result r = run_program(dir, typed_add(zhang) + "11\n0\n");
-    EXPECT_TRUE(ends_with(r.out, prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk("正常结束！\n")));
+    EXPECT_TRUE(ends_with(
+        r.out, prompt_gbk() + echo_gbk(11) + menu_gbk() + prompt_gbk() + gbk("正常结束！\n")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("engineer.txt"), "");
 }
@@ -161,8 +169,9 @@ TEST(DataFileLoad, TextWithoutNulShowsItsWholeWidthAndNoMore) {
     run_result r = run_program(dir, "11\n8\n10\n6\n0\n");
     std::string block = gbk("----------------------------------------------------------\n"
                             "第1位软件测试工程师资料信息：\n编号:5\n姓名：") +
-                        std::string(20, 'A') + gbk("\n籍贯：") + std::string(20, 'B') + gbk("\n地址：") +
-                        std::string(50, 'C') + gbk("\n电话：") + std::string(22, 'D') +
+                        std::string(20, 'A') + gbk("\n籍贯：") + std::string(20, 'B') +
+                        gbk("\n地址：") + std::string(50, 'C') + gbk("\n电话：") +
+                        std::string(22, 'D') +
                         gbk("\n出生年月:1162167621年1179010630月1195853639日\n基本工资:0.000000\n"
                             "月有效工作日天数:0\n工作年限:0\n\n");
     EXPECT_NE(r.out.find(screen(8, block)), std::string::npos) << r.out;
@@ -179,7 +188,8 @@ TEST(DataFileLoad, ArbitraryBytesAreShownSortedAndSavedWithoutHarm) {
     scratch_dir dir;
     std::string file = noise(10 * record::size, 4242);
     dir.write("engineer.txt", file);
-    run_result r = run_program(dir, "11\n8\n10\n3\n1\n12345\n3\n2\nsomeone\n7\n1\n7\n2\n7\n3\n8\n6\n0\n");
+    run_result r =
+        run_program(dir, "11\n8\n10\n3\n1\n12345\n3\n2\nsomeone\n7\n1\n7\n2\n7\n3\n8\n6\n0\n");
     EXPECT_EQ(listed(r.out), 20u);
     EXPECT_EQ(count_of(dir.read_text("report.txt"), gbk("工程师编号：")), 10u);
     std::string saved = dir.read("engineer.txt");
@@ -196,9 +206,9 @@ TEST(DataFileLoad, ArbitraryBytesAreShownSortedAndSavedWithoutHarm) {
 }
 
 struct real_case {
-    uint32_t basic_wage;   // binary32 bits
+    uint32_t basic_wage;  // binary32 bits
     std::string wage_shown;
-    uint64_t salary;       // binary64 bits
+    uint64_t salary;  // binary64 bits
     std::string salary_shown;
 };
 
@@ -227,34 +237,34 @@ TEST_P(DataFileLoadedReals, PrintAsTheLinuxLibraryPrintsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DataFileLoadedReals,
-    ::testing::Values(
-        real_case{0x7FC00000u, "nan", 0x7FF8000000000000u, "nan"},
-        real_case{0xFFC00000u, "-nan", 0xFFF8000000000000u, "-nan"},
-        real_case{0x7F800001u, "nan", 0x7FF0000000000001u, "nan"},  // signalling
-        real_case{0xFFFFFFFFu, "-nan", 0xFFFFFFFFFFFFFFFFu, "-nan"},
-        real_case{0x7F800000u, "inf", 0x7FF0000000000000u, "inf"},
-        real_case{0xFF800000u, "-inf", 0xFFF0000000000000u, "-inf"},
-        real_case{0x7F7FFFFFu, "340282346638528859811704183484516925440.000000", 0x7FEFFFFFFFFFFFFFu,
-                  printed(std::numeric_limits<double>::max())},
-        real_case{0x60AD78ECu, "100000002004087734272.000000", 0xFFEFFFFFFFFFFFFFu,
-                  printed(-std::numeric_limits<double>::max())},
-        real_case{0x80000000u, "-0.000000", 0x8000000000000000u, "-0.000000"},
-        real_case{0x00000001u, "0.000000", 0x0000000000000001u, "0.000000"}));
+    ::testing::Values(real_case{0x7FC00000u, "nan", 0x7FF8000000000000u, "nan"},
+                      real_case{0xFFC00000u, "-nan", 0xFFF8000000000000u, "-nan"},
+                      real_case{0x7F800001u, "nan", 0x7FF0000000000001u, "nan"},  // signalling
+                      real_case{0xFFFFFFFFu, "-nan", 0xFFFFFFFFFFFFFFFFu, "-nan"},
+                      real_case{0x7F800000u, "inf", 0x7FF0000000000000u, "inf"},
+                      real_case{0xFF800000u, "-inf", 0xFFF0000000000000u, "-inf"},
+                      real_case{0x7F7FFFFFu, "340282346638528859811704183484516925440.000000",
+                                0x7FEFFFFFFFFFFFFFu, printed(std::numeric_limits<double>::max())},
+                      real_case{0x60AD78ECu, "100000002004087734272.000000", 0xFFEFFFFFFFFFFFFFu,
+                                printed(-std::numeric_limits<double>::max())},
+                      real_case{0x80000000u, "-0.000000", 0x8000000000000000u, "-0.000000"},
+                      real_case{0x00000001u, "0.000000", 0x0000000000000001u, "0.000000"}));
 
 // ---------------------------------------------------------------------------
 // Failures that must lose nothing.
 
 struct failing_write {
     const char* name;
-    const char* typed;         // the menu choice
-    std::string target;        // the file it replaces
-    std::string success;       // the line it must not print
-    std::string cannot_open;   // what it says when the file may not be written
+    const char* typed;        // the menu choice
+    std::string target;       // the file it replaces
+    std::string success;      // the line it must not print
+    std::string cannot_open;  // what it says when the file may not be written
 };
 
 const failing_write save_write{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
                                gbk("不能打开文件，请按任意键结束！\n")};
-const failing_write report_write{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+const failing_write report_write{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"),
+                                 gbk("文件打不开！\n")};
 
 void PrintTo(const failing_write& w, std::ostream* os) { *os << w.name; }
 
@@ -265,8 +275,9 @@ protected:
     // What every failed write leaves: one message, no success line, the
     // directory as it was, and the records still unsaved; standard error
     // tells the `reason`.
-    void expect_nothing_lost(const scratch_dir& dir, const run_result& r, const std::string& message,
-                             const std::vector<std::string>& names, const std::string& reason) {
+    void expect_nothing_lost(const scratch_dir& dir, const run_result& r,
+                             const std::string& message, const std::vector<std::string>& names,
+                             const std::string& reason) {
         EXPECT_NE(r.out.find(screen(choice(), message)), std::string::npos) << r.out;
         EXPECT_EQ(count_of(r.out, message), 1u);
         EXPECT_EQ(r.out.find(GetParam().success), std::string::npos);
@@ -319,8 +330,47 @@ TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
     expect_ending(r, ending::warned, told);
 }
 
+// Through a pipe the reason goes to standard error alone: standard output
+// holds the fixed texts, byte for byte as without it.
+struct told_case {
+    const char* name;
+    bool folder;        // a folder named engineer.txt, else nothing there
+    const char* typed;  // one choice, then 0
+    std::string shown;  // what the choice prints, GBK
+    std::string told;   // standard error
+};
+
+void PrintTo(const told_case& c, std::ostream* os) { *os << c.name; }
+
+class ReasonOnStandardError : public ::testing::TestWithParam<told_case> {};
+
+TEST_P(ReasonOnStandardError, StandardOutputUnchanged) {
+    const told_case& c = GetParam();
+    scratch_dir dir;
+    if (c.folder) {
+        ASSERT_EQ(mkdir(dir.file("engineer.txt").c_str(), 0755), 0);
+    }
+    run_result r = run_program(dir, std::string(c.typed) + "0\n");
+    EXPECT_EQ(r.out, menu_gbk() + screen(std::atoi(c.typed), c.shown) + gbk("正常结束！\n"));
+    EXPECT_EQ(r.err, c.told);
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReasonOnStandardError,
+    ::testing::Values(told_case{"SaveIntoAFolder", true, "6\n",
+                                gbk("不能打开文件，请按任意键结束！\n"),
+                                failure_told("engineer.txt", "这个名字下是一个文件夹")},
+                      told_case{"LoadOfAFolder", true, "11\n", gbk("文件打不开！\n"),
+                                failure_told("engineer.txt", "这个名字下是一个文件夹")},
+                      told_case{"LoadOfNoFile", false, "11\n", gbk("文件打不开！\n"),
+                                failure_told("engineer.txt", "文件不存在")}),
+    [](const ::testing::TestParamInfo<told_case>& i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Files, FileFailedWrite, ::testing::Values(save_write, report_write),
-                         [](const ::testing::TestParamInfo<failing_write>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<failing_write>& i) {
+                             return std::string(i.param.name);
+                         });
 
 class FileHardLinked : public ::testing::TestWithParam<failing_write> {};
 
@@ -392,8 +442,9 @@ TEST_P(FileKeptMode, ReplacedFilesKeepTheirMode) {
     EXPECT_EQ(mode_of(dir.file("report.txt")), GetParam().bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileKeptMode, ::testing::Values(file_mode{0640}, file_mode{0600}, file_mode{0604},
-                                                             file_mode{0664}, file_mode{0644}));
+INSTANTIATE_TEST_SUITE_P(Files, FileKeptMode,
+                         ::testing::Values(file_mode{0640}, file_mode{0600}, file_mode{0604},
+                                           file_mode{0664}, file_mode{0644}));
 
 class FileNewMode : public ::testing::TestWithParam<file_mode> {};
 
@@ -419,8 +470,9 @@ TEST_P(FileNewMode, NewFilesGetWhatThePlainCreateGives) {
     expect_ending(r, ending::saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileNewMode, ::testing::Values(file_mode{022}, file_mode{027}, file_mode{077},
-                                                            file_mode{002}, file_mode{0}));
+INSTANTIATE_TEST_SUITE_P(Files, FileNewMode,
+                         ::testing::Values(file_mode{022}, file_mode{027}, file_mode{077},
+                                           file_mode{002}, file_mode{0}));
 
 // ---------------------------------------------------------------------------
 // The report.
@@ -450,9 +502,10 @@ TEST(ReportFile, TwoRecordsGiveFifteenLinesWithTheNamesAsTyped) {
     scratch_dir dir;
     run_result r = run_program(dir, typed_add(zhang) + typed_add(li) + "5\n1\n200\n30\n10\n0\n");
     std::string text = dir.read_text("report.txt");
-    EXPECT_EQ(text, gbk("测试工程师统计报表：\n") +
-                        report_block("7", "\xD5\xC5\xC8\xFD", "\xBA\xFE\xB1\xB1", "22", "447.000000") +
-                        report_block("12", "\xC0\xEE\xCB\xC4", "\xB9\xE3\xB6\xAB", "20", "0.000000"));
+    EXPECT_EQ(text,
+              gbk("测试工程师统计报表：\n") +
+                  report_block("7", "\xD5\xC5\xC8\xFD", "\xBA\xFE\xB1\xB1", "22", "447.000000") +
+                  report_block("12", "\xC0\xEE\xCB\xC4", "\xB9\xE3\xB6\xAB", "20", "0.000000"));
     std::vector<std::string> lines = lines_of(text);
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[7] + "\n", report_separator);
@@ -477,8 +530,8 @@ TEST(ReportFile, WrittenTwiceLeavesOneReport) {
     std::string second = dir.read_text("report.txt");
     s.send("6\n0\n");
     run_result r = s.finish();
-    EXPECT_EQ(first,
-              gbk("测试工程师统计报表：\n") + report_block("7", gbk("张三"), gbk("湖北"), "22", "0.000000"));
+    EXPECT_EQ(first, gbk("测试工程师统计报表：\n") +
+                         report_block("7", gbk("张三"), gbk("湖北"), "22", "0.000000"));
     EXPECT_EQ(second, first);
     EXPECT_EQ(sorted_names(dir), (std::vector<std::string>{"engineer.txt", "report.txt"}));
     expect_ending(r, ending::saved);

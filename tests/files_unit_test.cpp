@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,7 +18,9 @@
 
 #include "buffer_console.h"
 #include "dialogue.h"
+#include "files/file_failure.h"
 #include "files/files.h"
+#include "platform/platform.h"
 #include "gbk.h"
 #include "records.h"
 #include "roster/engineer.h"
@@ -25,7 +28,8 @@
 namespace {
 
 std::string slots(int32_t from, int32_t to) {
-    return std::string(reinterpret_cast<const char*>(engineers + from), sizeof(engineer) * static_cast<size_t>(to - from));
+    return std::string(reinterpret_cast<const char*>(engineers + from),
+                       sizeof(engineer) * static_cast<size_t>(to - from));
 }
 
 void fill_slots(const std::string& bytes) {
@@ -51,7 +55,9 @@ protected:
         roster_reset();
     }
 
-    void write(const std::string& name, const std::string& bytes) const { scratch.write(name, bytes); }
+    void write(const std::string& name, const std::string& bytes) const {
+        scratch.write(name, bytes);
+    }
     std::string read(const std::string& name) const { return scratch.read(name); }
     std::vector<std::string> names() const { return scratch.names(); }
 
@@ -126,7 +132,8 @@ TEST_P(DataFileRoundTrip, SaveThenLoadGivesBackEverySlotByte) {
     fill_slots(saved_roster);
     engineer_count = count;
     save_engineers();
-    EXPECT_EQ(read("engineer.txt"), saved_roster.substr(0, record::size * static_cast<size_t>(count)));
+    EXPECT_EQ(read("engineer.txt"),
+              saved_roster.substr(0, record::size * static_cast<size_t>(count)));
 
     std::string scribbled = noise(sizeof engineers, 12);
     fill_slots(scribbled);
@@ -135,7 +142,8 @@ TEST_P(DataFileRoundTrip, SaveThenLoadGivesBackEverySlotByte) {
     load_engineers();
     EXPECT_EQ(engineer_count, count);
     EXPECT_EQ(slots(0, count), saved_roster.substr(0, record::size * static_cast<size_t>(count)));
-    EXPECT_EQ(slots(count, MAX_ENGINEERS), scribbled.substr(record::size * static_cast<size_t>(count)))
+    EXPECT_EQ(slots(count, MAX_ENGINEERS),
+              scribbled.substr(record::size * static_cast<size_t>(count)))
         << "a load changed a slot past its records";
     EXPECT_EQ(saved_flag, 0) << "a load set the saved flag";
     EXPECT_EQ(printed(), gbk("信息保存成功！\n"));
@@ -151,7 +159,8 @@ struct load_size_case {
 
 void PrintTo(const load_size_case& c, std::ostream* os) { *os << c.file_bytes << " bytes"; }
 
-class DataFileLoadSize : public FilesInProcess, public ::testing::WithParamInterface<load_size_case> {};
+class DataFileLoadSize : public FilesInProcess,
+                         public ::testing::WithParamInterface<load_size_case> {};
 
 // Only whole records go into slots: a trailing piece, and anything after
 // the tenth record, goes nowhere.
@@ -174,11 +183,11 @@ TEST_P(DataFileLoadSize, WholeRecordsOnlyAndNothingSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileLoadSize,
-                         ::testing::Values(load_size_case{0, 0}, load_size_case{100, 0}, load_size_case{159, 0},
-                                           load_size_case{160, 1}, load_size_case{330, 2},
-                                           load_size_case{1599, 9}, load_size_case{1600, 10},
-                                           load_size_case{1759, 10}, load_size_case{1920, 10},
-                                           load_size_case{100000, 10}));
+                         ::testing::Values(load_size_case{0, 0}, load_size_case{100, 0},
+                                           load_size_case{159, 0}, load_size_case{160, 1},
+                                           load_size_case{330, 2}, load_size_case{1599, 9},
+                                           load_size_case{1600, 10}, load_size_case{1759, 10},
+                                           load_size_case{1920, 10}, load_size_case{100000, 10}));
 
 // ---------------------------------------------------------------------------
 // FileFailures.
@@ -266,8 +275,9 @@ TEST_F(ReportFileInProcess, LongestRecordsAreWrittenWhole) {
         std::memset(e.name, 'a' + k, sizeof e.name);
         std::memset(e.native_place, 'A' + k, sizeof e.native_place);
         std::memset(e.address, '!', sizeof e.address);
-        want += separator + gbk("工程师编号：-2147483648\n工程师姓名：") + std::string(20, static_cast<char>('a' + k)) +
-                gbk("\n工程师籍贯：") + std::string(20, static_cast<char>('A' + k)) +
+        want += separator + gbk("工程师编号：-2147483648\n工程师姓名：") +
+                std::string(20, static_cast<char>('a' + k)) + gbk("\n工程师籍贯：") +
+                std::string(20, static_cast<char>('A' + k)) +
                 gbk("\n工程师工作天数：-2147483648\n工程师薪水：") + salary + "\n" + separator;
     }
     engineer_count = MAX_ENGINEERS;
@@ -290,10 +300,64 @@ TEST_F(ReportFileInProcess, SlotsPastTheRecordsAreNotReported) {
     engineers[0].salary = 1.25;
     engineer_count = 1;
     write_report();
-    EXPECT_EQ(read("report.txt"),
-              gbk("测试工程师统计报表：\n---------------------------------------------\n工程师编号：42\n"
-                  "工程师姓名：first\n工程师籍贯：here\n工程师工作天数：3\n工程师薪水：1.250000\n"
-                  "---------------------------------------------\n"));
+    EXPECT_EQ(
+        read("report.txt"),
+        gbk("测试工程师统计报表：\n---------------------------------------------\n工程师编号：42\n"
+            "工程师姓名：first\n工程师籍贯：here\n工程师工作天数：3\n工程师薪水：1.250000\n"
+            "---------------------------------------------\n"));
+}
+
+// ---------------------------------------------------------------------------
+// The reason told for a failed file: each error a person can act on in
+// their words, the system's words for any other.
+
+struct reason_case {
+    int error;
+    const char* reason;  // UTF-8; null: the system's own text
+};
+
+TEST(FileReasons, EachErrorItsWords) {
+    const reason_case cases[] = {
+        {EACCES, "没有权限"},
+        {EPERM, "没有权限"},
+        {EROFS, "文件系统是只读的"},
+        {ENOSPC, "磁盘已满或超出了配额"},
+        {EDQUOT, "磁盘已满或超出了配额"},
+        {EFBIG, "文件超出了允许的大小"},
+        {EISDIR, "这个名字下是一个文件夹"},
+        {not_a_file, "这个名字下不是普通文件"},
+        {EBUSY, "文件正被其他程序使用"},
+        {ETXTBSY, "文件正被其他程序使用"},
+        {EWOULDBLOCK, "文件正被其他程序使用"},
+        {ELOOP, "链接太多或成环"},
+        {ENAMETOOLONG, "文件名太长"},
+        {EIO, "输入/输出错误"},
+        {ENOENT, "文件不存在"},
+        {0, "原因不明"},
+        {EINVAL, nullptr},
+        {EMFILE, nullptr},
+    };
+    for (const reason_case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const char* told = file_reason(c.error);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(told, nullptr);
+        } else {
+            ASSERT_NE(told, nullptr);
+            EXPECT_EQ(std::string(told), gbk(c.reason));
+        }
+    }
+}
+
+TEST(FileReasons, ToldOnStandardErrorAfterTheConsole) {
+    buffer_console console;
+    console.attach("");
+    say_file_failure("report.txt", EROFS);
+    say_file_failure("engineer.txt", EMFILE);
+    console_flush();
+    EXPECT_EQ(console.out, "");
+    EXPECT_EQ(console.err, gbk("report.txt：文件系统是只读的\n") + "engineer.txt" + gbk("：") +
+                               std::strerror(EMFILE) + "\n");
 }
 
 }  // namespace

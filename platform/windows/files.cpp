@@ -260,7 +260,14 @@ long read_file(const char* name, char* buf, size_t cap) {
     wchar_t wide[MAX_PATH];
     if (!widen(name, wide, MAX_PATH)) return -1;
     HANDLE h = open_waiting(wide, GENERIC_READ);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder is refused as no access; the reason told names it.
+        DWORD e = GetLastError();
+        DWORD attributes = GetFileAttributesW(wide);
+        bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        SetLastError(folder ? ERROR_DIRECTORY : e);
+        return -1;
+    }
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         SetLastError(ERROR_BAD_DEVICE);
