@@ -91,9 +91,10 @@ const hint_case cases[] = {
      {{choice_prompt, "11"},
       {choice_prompt, "2"},
       {"(1-2):", "5"},
-      {range_hint, "0 7"},
+      {range_hint, ""},  // an empty line is no new line without an answer
+      {"", "0 7"},
       {range_hint, "1"}},
-     {"(1-2):\n5\n" + range_hint + "0 7\n" + range_hint +
+     {"(1-2):\n5\n" + range_hint + "\n0 7\n" + range_hint +
       "1\n第1位软件测试工程师资料信息已被删除！"},
      range_hint,
      2},
