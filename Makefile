@@ -2,6 +2,7 @@
 #   make run      builds the program alone and starts it (no GoogleTest)
 #   make test     builds everything, tests included, and runs every test
 #   make install  installs the program and its documents (PREFIX, DESTDIR)
+#   make uninstall  removes what the last `make install` put in place
 #   make package  makes the packages (.tar.gz and .deb on Linux), the same
 #                 bytes from the same source (see README, For packagers)
 # `make run` leaves the tests as the folder has them: after a `make test`
@@ -16,7 +17,7 @@ DESTDIR ?=
 # make -j without a limit.
 JOBS ?= $(shell nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 
-.PHONY: all program run test install package clean
+.PHONY: all program run test install uninstall package clean
 
 all: program
 
@@ -35,6 +36,17 @@ test:
 
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The files the last install from this build folder wrote, as CMake listed
+# them under PREFIX (give the same DESTDIR as to the install), and the
+# program's own documents folder once it is empty; folders shared with
+# other programs stay.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "$(BUILD)/install_manifest.txt: nothing installed from $(BUILD)" >&2; exit 1; }
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  rm -f -- "$(DESTDIR)$$f"; \
+	  case "$$f" in */doc/engineers/*) rmdir -- "$(DESTDIR)$${f%/*}" 2>/dev/null || true;; esac; \
+	done < $(BUILD)/install_manifest.txt
 
 # With the umask a package's folders are made with, whatever the user's.
 package: program
