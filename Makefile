@@ -4,7 +4,7 @@
 #   make install  installs the program and its documents (PREFIX, DESTDIR)
 #   make uninstall  removes what the last `make install` put in place
 #   make package  makes the packages (.tar.gz and .deb on Linux), the same
-#                 bytes from the same source (see README, For packagers)
+#                 bytes from the same source (see doc/DEVELOPING.md, For packagers)
 # `make run` leaves the tests as the folder has them: after a `make test`
 # it still builds only the program, and nothing is built twice.  A `make
 # test` that stops for want of GoogleTest leaves the folder as it was.

@@ -19,7 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
 if(WIN32)
   # A Windows user unpacks the zip and starts engineers.exe from that
-  # folder: the program and its README side by side.
+  # folder: the program and its guides side by side.
   set(ENGINEERS_INSTALL_BINDIR .)
   set(ENGINEERS_INSTALL_DOCDIR .)
 else()
@@ -28,7 +28,9 @@ else()
 endif()
 
 install(TARGETS engineers RUNTIME DESTINATION ${ENGINEERS_INSTALL_BINDIR})
-install(FILES README.md DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
+if(WIN32)
+  install(FILES README.md DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
+endif()
 
 foreach(versioned doc/engineers.1 doc/engineers.zh_CN.1 CHANGELOG.md)
   file(STRINGS ${PROJECT_SOURCE_DIR}/${versioned} found
@@ -53,13 +55,17 @@ else()
   engineers_gzip(${PROJECT_SOURCE_DIR}/doc/engineers.1 ${package_files}/man1/engineers.1.gz)
   engineers_gzip(${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${package_files}/zh_CN/man1/engineers.1.gz)
   engineers_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${package_files}/changelog.gz)
+  # The user's guide, compressed as Debian's policy asks of a document
+  # over 4 kB.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  engineers_gzip(${PROJECT_SOURCE_DIR}/README.md ${package_files}/README.md.gz)
   engineers_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${package_files}/copyright "${ENGINEERS_CONTACT}")
   engineers_debian_changelog(${package_files}/changelog.Debian.gz "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}"
     "${ENGINEERS_RELEASE_DATE}" "${ENGINEERS_CONTACT}")
   install(FILES ${package_files}/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${package_files}/zh_CN/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
-  install(FILES ${package_files}/copyright ${package_files}/changelog.gz ${package_files}/changelog.Debian.gz
-    DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
+  install(FILES ${package_files}/README.md.gz ${package_files}/copyright ${package_files}/changelog.gz
+    ${package_files}/changelog.Debian.gz DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
     RENAME engineers)
 endif()
