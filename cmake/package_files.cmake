@@ -30,18 +30,30 @@ function(engineers_notepad_text source target)
   file(WRITE ${target} "${byte_order_mark}${content}")
 endfunction()
 
-# The LICENSE file in Debian's machine-readable copyright format.  Its
-# "Copyright (c) YEAR HOLDER" line gives the copyright; the text after it
-# is the licence, which Debian calls Expat.
-function(engineers_debian_copyright license target contact)
+# The copyright the licence states, "YEAR HOLDER" of its "Copyright (c)
+# YEAR HOLDER" line: what the Debian copyright file and --version give.
+set(ENGINEERS_COPYRIGHT_LINE "^Copyright \\(c\\) (.+)$")
+function(engineers_copyright_of license out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${license})
+  file(STRINGS ${license} found REGEX "${ENGINEERS_COPYRIGHT_LINE}" LIMIT_COUNT 1)
+  if(NOT found MATCHES "${ENGINEERS_COPYRIGHT_LINE}")
+    message(FATAL_ERROR "${license} has no \"Copyright (c) YEAR HOLDER\" line")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# The LICENSE file in Debian's machine-readable copyright format.  Its
+# copyright line gives the copyright; the text after it is the licence,
+# which Debian calls Expat.
+function(engineers_debian_copyright license target contact)
+  engineers_copyright_of(${license} holder)
   file(STRINGS ${license} lines)
-  set(holder "")
+  set(after_copyright FALSE)
   set(body "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^Copyright \\(c\\) (.+)$")
-      set(holder "${CMAKE_MATCH_1}")
-    elseif(NOT holder STREQUAL "" AND NOT (body STREQUAL "" AND line STREQUAL ""))
+    if(line MATCHES "${ENGINEERS_COPYRIGHT_LINE}")
+      set(after_copyright TRUE)
+    elseif(after_copyright AND NOT (body STREQUAL "" AND line STREQUAL ""))
       if(line STREQUAL "")
         string(APPEND body " .\n")
       else()
@@ -49,8 +61,8 @@ function(engineers_debian_copyright license target contact)
       endif()
     endif()
   endforeach()
-  if(holder STREQUAL "" OR body STREQUAL "")
-    message(FATAL_ERROR "${license} has no \"Copyright (c) YEAR HOLDER\" line followed by the licence")
+  if(body STREQUAL "")
+    message(FATAL_ERROR "${license} has no licence after its copyright line")
   endif()
   file(WRITE ${target}
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
