@@ -158,12 +158,12 @@ bool first_on_line() {
     return true;
 }
 
-// At a terminal a word answer is its whole line: the words after a blank
-// would otherwise answer the next questions unseen.  They are dropped, and
-// the person is told what the field took.
-// A word typed ahead on the line of an earlier question is left as it is.
-void keep_word_in_field(const char* field, bool first_on_line) {
-    if (!con.io.rows || !first_on_line || peek() == '\n') return;
+// At a terminal a word typed at its own question is its whole line: the
+// words after a blank would otherwise answer the next questions unseen.
+// They are dropped, and the person is told what the field took.  Words
+// typed ahead on the line of an earlier question are answers, as ever.
+void keep_word_in_field(const char* field, bool own_line) {
+    if (!con.io.rows || !own_line || peek() == '\n') return;
     bool more = false;
     int c = peek();
     for (; c >= 0 && c != '\n'; c = peek()) {
@@ -240,7 +240,7 @@ bool read_real(float& value) {
 
 bool read_word(char* field, size_t width) {
     if (!skip_space()) return false;
-    bool line_start = first_on_line();
+    bool own_line = first_on_line();
     size_t n = 0;
     bool full = false;
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) {
@@ -262,7 +262,7 @@ bool read_word(char* field, size_t width) {
         }
     }
     field[n] = '\0';
-    keep_word_in_field(field, line_start);
+    keep_word_in_field(field, own_line);
     return true;
 }
 
