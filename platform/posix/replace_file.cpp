@@ -51,38 +51,22 @@ void temp_name(const target& t, char* out, size_t cap, const char* tail = nullpt
 // behind: it is made with 0666 for the kernel to apply the umask or the
 // folder's default ACL, as to any new file there.  Named by mkstemp where
 // it does not, and then open to its maker alone until it is whole.
-struct new_file {
-    int fd = -1;
-    bool named = false;
-    char name[4200];
-};
-
-bool create(const target& t, new_file& f) {
-#ifdef O_TMPFILE
-    f.fd = ::open(t.folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (f.fd >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-#endif
-    temp_name(t, f.name, sizeof f.name, "XXXXXX");
-    f.fd = ::mkstemp(f.name);
-    f.named = f.fd >= 0;
-    return f.named;
-}
+bool create(const target& t, made_file& f) { return make_file(t.path, 0666, true, f); }
 
 // A named new file without an old one to take the mode of, now whole, gets
 // what the folder gives a new file.
-bool open_up(const target& t, const new_file& f) {
+bool open_up(const target& t, const made_file& f) {
     if (t.exists || !f.named) return true;
     return ::fchmod(f.fd, new_file_mode(t.folder)) == 0 || modes_fixed(errno);
 }
 
 // Gives the unnamed file a name of its own beside the target: through
 // /proc, or by its descriptor where /proc is not mounted.
-bool give_name(const target& t, new_file& f) {
+bool give_name(const target& t, made_file& f) {
     if (f.named) return true;
     for (int tries = 0; tries < 100; ++tries) {
-        temp_name(t, f.name, sizeof f.name);
-        if (link_unnamed(f.fd, f.name)) {
+        temp_name(t, f.temp, sizeof f.temp);
+        if (link_unnamed(f.fd, f.temp)) {
             f.named = true;
             return true;
         }
@@ -92,27 +76,27 @@ bool give_name(const target& t, new_file& f) {
 }
 
 // Drops a new file that will not take the old one's place.
-void discard(new_file& f) {
+void discard(made_file& f) {
     ::close(f.fd);
-    if (f.named) ::unlink(f.name);
+    if (f.named) ::unlink(f.temp);
 }
 
 // The new file, whole and on the disk with its identity, takes the old
 // one's place in one step.  A file that no rename may replace (a mount
 // point, a file on another mount than its folder) is written in place.
-replace_result take_place(target& t, new_file& f, const char* bytes, size_t n) {
-    bool ok = (!t.exists || ::fchmod(f.fd, t.mode) == 0) && write_fully(f.fd, bytes, n) &&
+replace_result take_place(target& t, made_file& f, const char* bytes, size_t n) {
+    bool ok = (!t.exists || mode_set(t, f.fd, t.mode)) && write_fully(f.fd, bytes, n) &&
               ::fsync(f.fd) == 0 && open_up(t, f) && give_name(t, f);
     ok = ::close(f.fd) == 0 && ok;
-    if (ok && ::rename(f.name, t.path) != 0) {
+    if (ok && ::rename(f.temp, t.path) != 0) {
         ok = false;
         if (t.exists && (errno == EBUSY || errno == EXDEV)) {
-            ::unlink(f.name);
+            ::unlink(f.temp);
             return write_in_place(t, bytes, n);
         }
     }
     if (!ok) {
-        if (f.named) ::unlink(f.name);
+        if (f.named) ::unlink(f.temp);
         return replace_result::cannot_write;
     }
     release(t);
@@ -124,7 +108,7 @@ replace_result take_place(target& t, new_file& f, const char* bytes, size_t n) {
 // the user may write: then the file is written in place.
 replace_result save(target& t, const char* bytes, size_t n) {
     if (t.exists && t.links > 1) return write_in_place(t, bytes, n);
-    new_file f;
+    made_file f;
     if (!create(t, f)) {
         bool refused = errno == EACCES || errno == EPERM;
         return t.exists && refused ? write_in_place(t, bytes, n) : replace_result::cannot_open;
@@ -163,38 +147,33 @@ bool modes_fixed(int error) {
 
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
     target t;
-    replace_result found = resolve(name, t);
+    replace_result found = resolve(name, t, false);
     if (found != replace_result::done) return found;
     replace_result saved = save(t, bytes, n);
     release(t);
     return saved;
 }
 
-// Opened without blocking: a named pipe in the data file's place would
-// otherwise hold the program until some writer came, and then be refused.
+// Opened as a save opens it, without blocking (a named pipe in its place
+// is refused, not waited on), and read once any save of it that another
+// program is making is over: the lock is shared with other loads, and the
+// name is checked to lead still to the file locked.
 long read_file(const char* name, char* buf, size_t cap) {
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    // A load waits for a save in place to end, so that it never reads half
-    // of one.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lock_file(fd, false)) {
-        ::close(fd);
-        return -1;
-    }
+    target t;
+    if (resolve(name, t, true) != replace_result::done) return -1;
     size_t got = 0;
     while (got < cap) {
-        ssize_t r = ::read(fd, buf + got, cap - got);
+        ssize_t r = ::read(t.fd, buf + got, cap - got);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) break;
         if (r < 0) {
             // Records read before the error would make a short roster that
             // the next save writes over the whole file.
-            ::close(fd);
+            release(t);
             return -1;
         }
         got += static_cast<size_t>(r);
     }
-    ::close(fd);
+    release(t);
     return static_cast<long>(got);
 }

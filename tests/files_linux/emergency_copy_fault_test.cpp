@@ -73,6 +73,7 @@ void run_table(bool unnamed) {
             bool killed = kind != "eio";
             EXPECT_EQ(r.signal, killed ? SIGKILL : SIGTERM);
             bool copied = false;
+            std::string kept_as;
             for (const std::string& n : dir.names()) {
                 if (is_copy_name(n)) {
                     EXPECT_EQ(n, "engineer.txt.save");
@@ -83,10 +84,18 @@ void run_table(bool unnamed) {
                     // Only a temporary file, and only where it had a name.
                     EXPECT_FALSE(unnamed) << "left behind: " << n;
                     EXPECT_EQ(n.compare(0, 18, "engineer.txt.save-"), 0) << "left behind: " << n;
-                    EXPECT_TRUE(killed || calls[call - 1] == "unlink") << "left behind: " << n;
+                    if (killed || calls[call - 1] == "unlink") continue;
+                    // A whole copy that could not be named keeps its
+                    // temporary name, and is told by it.
+                    EXPECT_EQ(dir.read(n), whole) << "a part of a copy kept: " << n;
+                    EXPECT_EQ(mode_of(dir.file(n)), 0600u);
+                    kept_as = n;
                 }
             }
-            if (!killed) {
+            if (!killed && !kept_as.empty()) {
+                EXPECT_FALSE(copied);
+                EXPECT_EQ(r.err, gbk("工程师信息未保存，已另存为 ") + kept_as + "\n");
+            } else if (!killed) {
                 EXPECT_EQ(r.err, copied ? saved : failed);
             }
         }

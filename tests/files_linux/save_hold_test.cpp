@@ -538,13 +538,16 @@ TEST(OtherPrograms, SavesInPlaceNeverMixAndLoadsNeverTear) {
     EXPECT_EQ(torn, 0) << "loads saw a save in place half done";
 }
 
-// A save, a report and a load wait a few seconds for another program that
+// A save in place and a load wait a few seconds for another program that
 // holds the file, then give up with their failure texts and change
-// nothing; one that gets the file within the wait goes on.
+// nothing; one that gets the file within the wait goes on.  A report (or
+// a save) by a new file goes on after the wait: the lock only delays it.
 TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     scratch_dir held, freed;
     write_old_files(held);
     write_old_files(freed);
+    // A second name: the data file can only be written in place.
+    ASSERT_EQ(link(held.file("engineer.txt").c_str(), held.file("engineer.link").c_str()), 0);
     // Not inherited by the programs, which would hold the locks too.
     int locks[3] = {open(held.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC),
                     open(held.file("report.txt").c_str(), O_RDONLY | O_CLOEXEC),
@@ -567,7 +570,7 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     close(locks[1]);
 
     EXPECT_EQ(shown_by(saved.out, 6), said_save_cannot_open);
-    EXPECT_EQ(shown_by(reported.out, 10), said_cannot_open);
+    EXPECT_EQ(shown_by(reported.out, 10), said_reported) << "a lock stopped a report";
     EXPECT_EQ(shown_by(loaded.out, 11), said_cannot_open);
     EXPECT_NE(saved.out.find(gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n")),
               std::string::npos)
@@ -575,8 +578,10 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     EXPECT_GE(waited, 2.0) << "no wait for the other program";
     EXPECT_LE(waited, 10.0);
     EXPECT_EQ(held.read("engineer.txt"), old_data);
-    EXPECT_EQ(held.read("report.txt"), old_report);
-    EXPECT_EQ(held.names(), (std::vector<std::string>{"engineer.txt", "report.txt"}));
+    EXPECT_EQ(held.read("report.txt").compare(0, 4, gbk("测试")), 0) << "no new report";
+    EXPECT_EQ(held.read("engineer.link"), old_data);
+    EXPECT_EQ(held.names(),
+              (std::vector<std::string>{"engineer.link", "engineer.txt", "report.txt"}));
     EXPECT_EQ(shown_by(saved_later.out, 6), said_saved);
     EXPECT_EQ(freed.read("engineer.txt"), image(zhang));
 }
