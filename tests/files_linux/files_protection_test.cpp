@@ -328,8 +328,100 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
     }
 }
 
+// The same rule for a file: in a shared sticky folder, a file another
+// user planted there (empty, open to all) is not written, in place or
+// otherwise, unless the folder's owner made it.
+TEST_P(FileInPlace, ForeignFileInSharedFolderIsNotWritten) {
+    const operation& op = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct shared_case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner, file_owner;
+        bool written;
+    };
+    const shared_case cases[] = {
+        {"shared folder, another user's file", 01777, 0, nobody, false},
+        {"shared folder, my file", 01777, 0, 0, true},
+        {"shared folder, its owner's file", 01777, nobody, nobody, true},
+        {"writable folder without the sticky bit, another user's file", 0777, 0, nobody, true},
+        {"sticky folder only its owner writes, another user's file", 01755, 0, nobody, true},
+    };
+    for (const shared_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        std::string planted = dir.file(op.file);
+        dir.write(op.file, "");
+        ASSERT_EQ(chown(planted.c_str(), c.file_owner, c.file_owner), 0);
+        ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        struct stat st {};
+        ASSERT_EQ(stat(planted.c_str(), &st), 0);
+        if (c.written) {
+            expect_done(op, r);
+            EXPECT_NE(dir.read(op.file), "");
+        } else {
+            expect_refused(op, r);
+            EXPECT_EQ(dir.read(op.file), "") << "written into another user's file";
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
+        }
+        EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FileInPlace, ::testing::Values(save, report),
                          [](const ::testing::TestParamInfo<operation>& i) { return std::string(i.param.name); });
+
+// A load in a shared sticky folder reads neither a file nor a link another
+// user planted there: "文件打不开！" and the roster stays.  Its own file,
+// or the folder owner's, is read.
+TEST(SharedFolder, LoadReadsNothingPlantedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct load_case {
+        const char* what;
+        bool link;
+        uid_t folder_owner, owner;
+        bool read;
+    };
+    const load_case cases[] = {
+        {"another user's file", false, 0, nobody, false},
+        {"another user's link", true, 0, nobody, false},
+        {"my file", false, 0, 0, true},
+        {"my link", true, 0, 0, true},
+        {"the folder owner's file", false, nobody, nobody, true},
+    };
+    const std::string planted(160, 'p');
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir, elsewhere;
+        std::string name = dir.file("engineer.txt");
+        if (c.link) {
+            elsewhere.write("records", planted);
+            ASSERT_EQ(symlink(elsewhere.file("records").c_str(), name.c_str()), 0);
+            ASSERT_EQ(lchown(name.c_str(), c.owner, c.owner), 0);
+        } else {
+            dir.write("engineer.txt", planted);
+            ASSERT_EQ(chown(name.c_str(), c.owner, c.owner), 0);
+        }
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0);
+        // One record typed, then a load and a listing.
+        plain_run r = run_as(dir, add_one() + "11\n8\n9\n0\n");
+        std::string load = r.out.substr(r.out.find(echo_gbk(11)));
+        load = load.substr(0, load.find(menu_gbk()));
+        std::string listing = r.out.substr(r.out.find(echo_gbk(8)));
+        if (c.read) {
+            EXPECT_EQ(load, echo_gbk(11));
+            EXPECT_EQ(listing.find("zhang"), std::string::npos) << "the planted records were not read";
+        } else {
+            EXPECT_EQ(load, echo_gbk(11) + gbk("文件打不开！\n")) << utf8(r.out);
+            EXPECT_NE(listing.find("zhang"), std::string::npos) << "the roster was replaced";
+        }
+    }
+}
 
 // The names the folder's files were renamed from, as the kernel told them.
 std::vector<std::string> renamed_from(int watch) {
