@@ -82,7 +82,7 @@ bool fill(const made_file& f, const char* bytes, size_t n) {
 bool make_named(made_file& f, const char* prefix, const char* bytes, size_t n) {
     ::close(f.fd);
     f.fd = -1;
-    if (!make_file(prefix, 0600, false, f)) return false;
+    if (!make_file(prefix, 0600, false, false, f)) return false;
     if (fill(f, bytes, n)) return true;
     drop(f);
     return false;
@@ -127,16 +127,17 @@ void folder_of(const char* path, char* folder, size_t cap) {
 // Unnamed where the file system allows, so that a kill or a power cut
 // leaves nothing; elsewhere under "PREFIX-Ab3xYz" (`dash`) or
 // "PREFIX.Ab3xYz", which mkstemp makes open to its maker alone.
-bool make_file(const char* prefix, mode_t mode, bool dot, made_file& f) {
+bool make_file(const char* prefix, mode_t mode, bool dot, bool unnamed, made_file& f) {
     f.named = false;
 #ifdef O_TMPFILE
     char folder[4096];
     folder_of(prefix, folder, sizeof folder);
-    f.fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    f.fd = unnamed ? ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
     if (f.fd >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
 #else
     (void)mode;
+    (void)unnamed;
 #endif
     int len = std::snprintf(f.temp, sizeof f.temp, "%s%cXXXXXX", prefix, dot ? '.' : '-');
     if (len < 0 || static_cast<size_t>(len) >= sizeof f.temp) {
@@ -156,7 +157,7 @@ new_file_result write_new_file(name_in_row name_of, int count, const char* bytes
     char first[4200];
     name_of(0, first, sizeof first);
     made_file f;
-    if (!make_file(first, 0600, false, f)) return new_file_result::failed;
+    if (!make_file(first, 0600, false, true, f)) return new_file_result::failed;
     if (!fill(f, bytes, n)) {
         drop(f);
         return new_file_result::failed;

@@ -51,7 +51,7 @@ void temp_name(const target& t, char* out, size_t cap, const char* tail = nullpt
 // behind: it is made with 0666 for the kernel to apply the umask or the
 // folder's default ACL, as to any new file there.  Named by mkstemp where
 // it does not, and then open to its maker alone until it is whole.
-bool create(const target& t, made_file& f) { return make_file(t.path, 0666, true, f); }
+bool create(const target& t, made_file& f) { return make_file(t.path, 0666, true, true, f); }
 
 // A named new file without an old one to take the mode of, now whole, gets
 // what the folder gives a new file.

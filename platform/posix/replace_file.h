@@ -88,14 +88,14 @@ bool modes_fixed(int error);
 // mounted.  A taken name fails with EEXIST; nothing is replaced.
 bool link_unnamed(int fd, const char* name);
 
-// A new file while it is written: unnamed where the file system allows,
-// else `named` with the name in `temp`, "PREFIX-Ab3xYz" (or "PREFIX.Ab3xYz"
-// with `dot`) beside PREFIX.  `mode` is an unnamed file's; a named one is
-// open to its maker alone.
+// A new file while it is written: unnamed where the file system allows
+// and `unnamed` asks for it, else `named` with the name in `temp`,
+// "PREFIX-Ab3xYz" (or "PREFIX.Ab3xYz" with `dot`) beside PREFIX.  `mode`
+// is an unnamed file's; a named one is open to its maker alone.
 struct made_file {
     int fd = -1;
     bool named = false;
     char temp[4200];
 };
 
-bool make_file(const char* prefix, mode_t mode, bool dot, made_file& f);
+bool make_file(const char* prefix, mode_t mode, bool dot, bool unnamed, made_file& f);

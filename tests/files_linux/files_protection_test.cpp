@@ -71,7 +71,9 @@ plain_run run_as(const scratch_dir& dir, const std::string& input, output to = o
         }
         dup2(err, 2);
         start_with_default_signals();
-        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
+        if (uid != geteuid() &&
+            (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(125);
         if (chdir(dir.path.c_str()) != 0) _exit(126);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -95,15 +97,18 @@ struct operation {
     std::string file, success, cannot_open;
 };
 
-const operation save{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"), gbk("不能打开文件，请按任意键结束！\n")};
-const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+const operation save{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
+                     gbk("不能打开文件，请按任意键结束！\n")};
+const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"),
+                       gbk("文件打不开！\n")};
 
 void PrintTo(const operation& o, std::ostream* os) { *os << o.name; }
 
 // An operation that was refused: its text once, no success, and the flag
 // still unset, so that the end is refused too.
 void expect_refused(const operation& op, const plain_run& r) {
-    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()), std::string::npos)
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()),
+              std::string::npos)
         << utf8(r.out);
     EXPECT_EQ(r.out.find(op.success), std::string::npos);
     EXPECT_EQ(r.err, gbk("输入已结束，工程师信息未保存！\n"));
@@ -111,7 +116,8 @@ void expect_refused(const operation& op, const plain_run& r) {
 }
 
 void expect_done(const operation& op, const plain_run& r) {
-    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.success + menu_gbk()), std::string::npos)
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.success + menu_gbk()),
+              std::string::npos)
         << utf8(r.out);
 }
 
@@ -129,7 +135,8 @@ std::vector<std::string> strays(const std::string& folder) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             if (n.size() > 11 && n[n.size() - 7] == '.' &&
-                (n.compare(n.size() - 11, 4, ".dat") == 0 || n.compare(n.size() - 11, 4, ".txt") == 0)) {
+                (n.compare(n.size() - 11, 4, ".dat") == 0 ||
+                 n.compare(n.size() - 11, 4, ".txt") == 0)) {
                 found.push_back(n);
             }
         }
@@ -156,7 +163,8 @@ TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
             ASSERT_EQ(chown(dir.file(op.file).c_str(), user, user), 0);
         }
         plain_run r = run_as(dir, add_one() + op.typed + "0\n", output::file, user);
-        if (r.status == 125 || r.status == 127) GTEST_SKIP() << "cannot run the program as user " << user;
+        if (r.status == 125 || r.status == 127)
+            GTEST_SKIP() << "cannot run the program as user " << user;
         if (mode == 0444) {
             expect_refused(op, r);
             EXPECT_EQ(dir.read(op.file), "old bytes");
@@ -182,7 +190,8 @@ TEST_P(FileInPlace, NotAFileIsRefused) {
     };
     const in_place cases[] = {
         {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"a device",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
         {"a link to a device",
          [](const std::string& p) {
              return mknod((p + ".dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
@@ -212,10 +221,10 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
     const operation& op = GetParam();
     struct link_case {
         const char* what;
-        std::string to;        // what the link says, from the scratch folder
-        std::string real;      // the file it finally leads to
-        bool exists;           // the real file is there before
-        std::string chain;     // a second link on the way, if any
+        std::string to;     // what the link says, from the scratch folder
+        std::string real;   // the file it finally leads to
+        bool exists;        // the real file is there before
+        std::string chain;  // a second link on the way, if any
     };
     scratch_dir elsewhere;
     const link_case cases[] = {
@@ -224,7 +233,8 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
         {"two links", "hop", "data/real.dat", true, "data/real.dat"},
         {"not there yet", "data/new.dat", "data/new.dat", false, ""},
         {"relative to the link's folder", "data/up", "real.dat", true, "../real.dat"},
-        {"two relative links, the second text shorter", "data/hop-with-a-long-name", "data/x", true, "x"},
+        {"two relative links, the second text shorter", "data/hop-with-a-long-name", "data/x", true,
+         "x"},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +383,9 @@ TEST_P(FileInPlace, ForeignFileInSharedFolderIsNotWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileInPlace, ::testing::Values(save, report),
-                         [](const ::testing::TestParamInfo<operation>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<operation>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A load in a shared sticky folder reads neither a file nor a link another
 // user planted there: "文件打不开！" and the roster stays.  Its own file,
@@ -415,7 +427,8 @@ TEST(SharedFolder, LoadReadsNothingPlantedByAnotherUser) {
         std::string listing = r.out.substr(r.out.find(echo_gbk(8)));
         if (c.read) {
             EXPECT_EQ(load, echo_gbk(11));
-            EXPECT_EQ(listing.find("zhang"), std::string::npos) << "the planted records were not read";
+            EXPECT_EQ(listing.find("zhang"), std::string::npos)
+                << "the planted records were not read";
         } else {
             EXPECT_EQ(load, echo_gbk(11) + gbk("文件打不开！\n")) << utf8(r.out);
             EXPECT_NE(listing.find("zhang"), std::string::npos) << "the roster was replaced";
@@ -469,7 +482,9 @@ TEST(TemporaryName, EachSaveTakesANewOne) {
 TEST(StandardOutput, UnwritableOutputFailsTheRun) {
     const std::string told = gbk("不能写标准输出!\n");
     for (output to : {output::full_device, output::closed, output::file}) {
-        SCOPED_TRACE(to == output::full_device ? "/dev/full" : to == output::closed ? "closed" : "a file");
+        SCOPED_TRACE(to == output::full_device ? "/dev/full"
+                     : to == output::closed    ? "closed"
+                                               : "a file");
         scratch_dir dir;
         plain_run r = run_as(dir, add_one() + "6\n0\n", to);
         EXPECT_EQ(dir.read("engineer.txt").size(), 160u) << "the save did not go on";
