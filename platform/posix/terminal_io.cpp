@@ -22,8 +22,7 @@ void put_utf8(converted_output& out, char32_t cp) {
         out.put(&c, 1);
         return;
     }
-    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)),
-                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                      static_cast<char>(0x80 | (cp & 0x3F))};
     out.put(bytes, sizeof bytes);
 }
@@ -31,16 +30,14 @@ void put_utf8(converted_output& out, char32_t cp) {
 // On a UTF-8 terminal a character that shows in one column gets a second
 // one, as the GBK console gives it.
 void pad_column(converted_output& out, const char* converted, size_t len) {
-    char32_t filler =
-        second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
+    char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
     put_utf8(out, filler);
 }
 
 }  // namespace
 
 void write_all(int fd, const char* p, size_t n) {
-    if (!write_fully_with(write_dialogue, fd, p, n) && fd == STDOUT_FILENO)
-        device.stdout_failed = true;
+    if (!write_fully_with(write_dialogue, fd, p, n) && fd == STDOUT_FILENO) device.stdout_failed = true;
 }
 
 void write_converted(int fd, const char* bytes, size_t n) {
