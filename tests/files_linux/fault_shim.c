@@ -13,7 +13,8 @@
 //                  uncounted, as on a file system without it
 //   FAULT_ALWAYS   "name=kind,...": every call of that name fails with
 //                  that error, as on a file system that lacks the call;
-//                  kinds eio, eacces, einval, enosys, eperm, ebusy, exdev;
+//                  kinds eio, eacces, einval, enosys, eperm, ebusy, exdev,
+//                  enotsup, enoent;
 //                  the name "fsync_folder" is an fsync of a folder
 //   FAULT_NO_PROC  1: /proc is not mounted: a link made from a path in it
 //                  fails with ENOENT, uncounted
@@ -54,14 +55,16 @@ enum kind {
     fail_enosys,
     fail_eperm,
     fail_ebusy,
-    fail_exdev
+    fail_exdev,
+    fail_enotsup,
+    fail_enoent
 };
 
 // The names the environment gives the kinds, in the order above.
 static const char* const kind_names[] = {"",           "eio",    "enospc",     "eacces",
                                          "short",      "eintr",  "kill_before", "kill_after",
                                          "sigterm",    "einval", "enosys",      "eperm",
-                                         "ebusy",      "exdev"};
+                                         "ebusy",      "exdev",  "enotsup",     "enoent"};
 #define KINDS ((int)(sizeof kind_names / sizeof kind_names[0]))
 
 static enum kind kind_named(const char* name, size_t len) {
@@ -169,6 +172,8 @@ static int failed(enum kind k) {
         case fail_eperm: errno = EPERM; return 1;
         case fail_ebusy: errno = EBUSY; return 1;
         case fail_exdev: errno = EXDEV; return 1;
+        case fail_enotsup: errno = ENOTSUP; return 1;
+        case fail_enoent: errno = ENOENT; return 1;
         default: return 0;
     }
 }

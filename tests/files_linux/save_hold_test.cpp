@@ -82,6 +82,7 @@ struct fault_row {
     old_files old;
     bool saved, reported;  // told a success; else "不能写文件!"
     bool in_place;         // the old files keep their inodes
+    mode_t mode = 0640;    // the old files' mode
 };
 
 void PrintTo(const fault_row& r, std::ostream* os) { *os << r.name; }
@@ -101,7 +102,7 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
         dir.write("report.txt", old_report);
         for (int k = 0; k < 2; ++k) {
             std::string path = dir.file(files[k]);
-            chmod(path.c_str(), 0640);
+            chmod(path.c_str(), row.mode);
             if (row.old == old_files::linked) link(path.c_str(), (path + ".link").c_str());
             if (row.old == old_files::flagged && !set_flags(path, "+A"))
                 GTEST_SKIP() << "this file system takes no inode flags";
@@ -126,7 +127,7 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
             stat_of now(dir.file(files[k]));
             EXPECT_EQ(now.st.st_ino == inode[k], row.in_place)
                 << (row.in_place ? "not written in place" : "not replaced");
-            EXPECT_EQ(now.st.st_mode & 07777, 0640u);
+            EXPECT_EQ(now.st.st_mode & 07777, row.mode);
         }
     }
     if (row.old == old_files::linked) {
@@ -176,6 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   true},
+        // Where the mode the file system gives is no wider than the old
+        // one, a new file takes the old one's place all the same.
+        fault_row{"NoChmodOverFileOfTheUsualMode",
+                  {{"FAULT_ALWAYS", "fchmod=enosys"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  false,
+                  0644},
+        fault_row{"FixedModesAndOwnersOverFileOfTheUsualMode",
+                  {{"FAULT_ALWAYS", "fchown=eperm,fchmod=enotsup"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  false,
+                  0644},
         fault_row{"FixedOwners",
                   {{"FAULT_ALWAYS", "fchown=eperm,fchmod=eperm"}},
                   old_files::plain,
@@ -239,6 +256,12 @@ TEST_P(EmergencyCopyUnderFaults, WholeCopyStays) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EmergencyCopyUnderFaults,
     ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}},
+                      // FAT, exFAT, many FUSE mounts: no hard links.
+                      copy_row{"LinksRefused", {{"FAULT_ALWAYS", "linkat=eperm,link=eperm"}}},
+                      copy_row{"LinksAndRenameRefused",
+                               {{"FAULT_ALWAYS", "linkat=eperm,link=eperm,renameat2=einval"}}},
+                      copy_row{"NoProcDescriptorLinkRefused",
+                               {{"FAULT_NO_PROC", "1"}, {"FAULT_ALWAYS", "linkat=enoent"}}},
                       copy_row{"FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}},
                       copy_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}}),
     [](const ::testing::TestParamInfo<copy_row>& i) { return std::string(i.param.name); });
