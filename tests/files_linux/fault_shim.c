@@ -61,15 +61,15 @@ enum kind {
 };
 
 // The names the environment gives the kinds, in the order above.
-static const char* const kind_names[] = {"",           "eio",    "enospc",     "eacces",
-                                         "short",      "eintr",  "kill_before", "kill_after",
-                                         "sigterm",    "einval", "enosys",      "eperm",
-                                         "ebusy",      "exdev",  "enotsup",     "enoent"};
+static const char* const kind_names[] = {
+    "",        "eio",    "enospc", "eacces", "short", "eintr", "kill_before", "kill_after",
+    "sigterm", "einval", "enosys", "eperm",  "ebusy", "exdev", "enotsup",     "enoent"};
 #define KINDS ((int)(sizeof kind_names / sizeof kind_names[0]))
 
 static enum kind kind_named(const char* name, size_t len) {
     for (int i = 1; i < KINDS; ++i) {
-        if (strlen(kind_names[i]) == len && strncmp(name, kind_names[i], len) == 0) return (enum kind)i;
+        if (strlen(kind_names[i]) == len && strncmp(name, kind_names[i], len) == 0)
+            return (enum kind)i;
     }
     return none;
 }
@@ -103,8 +103,8 @@ static int (*real_open)(const char*, int, ...);
 
 // The C library's own function; copied, as a data pointer may not be cast
 // to a function pointer.
-#define LOOK_UP(ptr, name)                  \
-    do {                                    \
+#define LOOK_UP(ptr, name)                    \
+    do {                                      \
         void* found = dlsym(RTLD_NEXT, name); \
         memcpy(&(ptr), &found, sizeof found); \
     } while (0)
@@ -163,18 +163,41 @@ static enum kind next(const char* name, int read_or_write) {
 // error fault.
 static int failed(enum kind k) {
     switch (k) {
-        case fail_eio: errno = EIO; return 1;
-        case fail_enospc: errno = ENOSPC; return 1;
-        case fail_eacces: errno = EACCES; return 1;
-        case interrupted: errno = EINTR; return 1;
-        case fail_einval: errno = EINVAL; return 1;
-        case fail_enosys: errno = ENOSYS; return 1;
-        case fail_eperm: errno = EPERM; return 1;
-        case fail_ebusy: errno = EBUSY; return 1;
-        case fail_exdev: errno = EXDEV; return 1;
-        case fail_enotsup: errno = ENOTSUP; return 1;
-        case fail_enoent: errno = ENOENT; return 1;
-        default: return 0;
+        case fail_eio:
+            errno = EIO;
+            return 1;
+        case fail_enospc:
+            errno = ENOSPC;
+            return 1;
+        case fail_eacces:
+            errno = EACCES;
+            return 1;
+        case interrupted:
+            errno = EINTR;
+            return 1;
+        case fail_einval:
+            errno = EINVAL;
+            return 1;
+        case fail_enosys:
+            errno = ENOSYS;
+            return 1;
+        case fail_eperm:
+            errno = EPERM;
+            return 1;
+        case fail_ebusy:
+            errno = EBUSY;
+            return 1;
+        case fail_exdev:
+            errno = EXDEV;
+            return 1;
+        case fail_enotsup:
+            errno = ENOTSUP;
+            return 1;
+        case fail_enoent:
+            errno = ENOENT;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -243,9 +266,9 @@ int open(const char* path, int flags, ...) {
         return -1;
     }
     enum kind k = next((flags & __O_TMPFILE) == __O_TMPFILE ? "open_tmpfile"
-                       : (flags & O_DIRECTORY)               ? "open_folder"
-                       : (flags & O_CREAT)                   ? "open_create"
-                                                             : "open",
+                       : (flags & O_DIRECTORY)              ? "open_folder"
+                       : (flags & O_CREAT)                  ? "open_create"
+                                                            : "open",
                        0);
     if (failed(k)) return -1;
     int r = real_open(path, flags, mode);
@@ -268,14 +291,14 @@ int close(int fd) {
 
 // The calls below all take the same course: count, maybe fail, call, maybe
 // die.
-#define SIMPLE(ret, name, params, args)             \
-    ret name params {                               \
-        REAL(ret, name, params);                    \
-        enum kind k = next(#name, 0);               \
-        if (failed(k)) return (ret)-1;              \
-        ret r = real args;                          \
-        after(k);                                   \
-        return r;                                   \
+#define SIMPLE(ret, name, params, args) \
+    ret name params {                   \
+        REAL(ret, name, params);        \
+        enum kind k = next(#name, 0);   \
+        if (failed(k)) return (ret)-1;  \
+        ret r = real args;              \
+        after(k);                       \
+        return r;                       \
     }
 
 SIMPLE(int, fstat, (int fd, struct stat* st), (fd, st))
@@ -308,7 +331,8 @@ int fsync(int fd) {
     if (!real_fstat) LOOK_UP(real_fstat, "fstat");
     enum kind k = next("fsync", 0);
     struct stat st;
-    if (k == none && real_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) k = always_kind("fsync_folder");
+    if (k == none && real_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        k = always_kind("fsync_folder");
     if (failed(k)) return -1;
     int r = real(fd);
     after(k);

@@ -48,13 +48,11 @@ const std::string old_report = "an old report\n";
 // Add zhang, save, report, end.
 const std::string save_and_report = typed_add(zhang) + "6\n10\n0\n";
 
-
 struct stat_of {
     struct stat st {};
     bool ok;
     explicit stat_of(const std::string& path) : ok(stat(path.c_str(), &st) == 0) {}
 };
-
 
 // The inode flags of a file (chattr's), or -1 where it has none.
 long flags_of(const std::string& path) {
@@ -631,6 +629,85 @@ TEST(OtherPrograms, FileReplacedWhileWaitedForIsTheOneSaved) {
     EXPECT_EQ(shown_by(r.out, 6), said_saved);
     EXPECT_EQ(dir.read("engineer.txt"), image(zhang)) << "saved to a file without its name";
     EXPECT_EQ(dir.read("engineer.link"), old_data);
+}
+
+// A load that waited for another program's save reads the file that save
+// put in place, not the one the name led to before: it lists the new
+// records, and a save after it keeps them.
+TEST(OtherPrograms, LoadThatWaitedReadsTheReplacingFile) {
+    const std::vector<person> theirs = team("theirs", 2, 300);
+    scratch_dir dir;
+    write_old_files(dir);
+    int held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    session s(dir);
+    s.send("11\n8\n6\n0\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dir.write("replacing", image_of(theirs));
+    ASSERT_EQ(rename(dir.file("replacing").c_str(), dir.file("engineer.txt").c_str()), 0);
+    close(held);
+    run_result r = s.finish();
+    EXPECT_EQ(shown_by(r.out, 11), "") << "the load failed";
+    EXPECT_EQ(count_of(r.out, "theirs"), 2u) << "the replaced records were listed";
+    EXPECT_EQ(dir.read("engineer.txt"), image_of(theirs))
+        << "the other program's records were lost";
+}
+
+// A lock another program holds delays a save by a new file and never stops
+// it: a reader's shared lock, and a save's exclusive one, each held for
+// good, cost the save the wait and no more.
+TEST(OtherPrograms, LockHeldForGoodDelaysASaveByANewFile) {
+    for (int kind : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(kind == LOCK_SH ? "shared lock" : "exclusive lock");
+        scratch_dir dir;
+        write_old_files(dir);
+        int held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, kind | LOCK_NB), 0);
+        auto start = std::chrono::steady_clock::now();
+        run_result r = run_program(dir, typed_add(zhang) + "6\n0\n");
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        close(held);
+        EXPECT_EQ(shown_by(r.out, 6), said_saved);
+        EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(took, 2.9) << "the lock was not waited for";
+        EXPECT_LE(took, 3.5) << "the save waited too long";
+    }
+}
+
+// Three programs saving the same file by new files, over and over at the
+// same moment: every save succeeds, and the file holds one program's
+// records whole.
+TEST(OtherPrograms, ThreeProgramsSavingAtOnceNeverFail) {
+    const std::vector<person> teams[] = {team("one", 3, 100), team("two", 2, 200),
+                                         team("six", 1, 600)};
+    scratch_dir dir, outs;
+    dir.write("engineer.txt", old_data);
+    const int saves = 40;
+    std::string saving;
+    for (int k = 0; k < saves; ++k) saving += "6\n";
+    std::vector<std::unique_ptr<session>> running;
+    for (int k = 0; k < 3; ++k) {
+        std::string out = "out" + std::to_string(k);
+        outs.write(out, "");
+        run_options options;
+        options.stdout_path = outs.file(out);
+        running.emplace_back(new session(dir, options));
+    }
+    for (int k = 0; k < 3; ++k) running[k]->send(typed_team(teams[k]) + saving + "0\n");
+    for (auto& s : running) s->finish();
+    for (int k = 0; k < 3; ++k) {
+        std::string out = outs.read("out" + std::to_string(k));
+        EXPECT_EQ(count_of(out, said_saved), static_cast<size_t>(saves)) << "program " << k;
+        EXPECT_EQ(count_of(out, said_save_cannot_open), 0u) << "program " << k;
+        EXPECT_EQ(count_of(out, said_cannot_write), 0u) << "program " << k;
+    }
+    std::string data = dir.read("engineer.txt");
+    EXPECT_TRUE(data == image_of(teams[0]) || data == image_of(teams[1]) ||
+                data == image_of(teams[2]))
+        << data.size() << " bytes";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
 }
 
 }  // namespace
