@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     if (int answered = answer_options(argc, argv); answered >= 0) return answered;
     on_ending(save_emergency_copy);
     console_attach(open_terminal());
+    tell_waiting_copies();
     int status = run_menu();
     close_terminal();
     // Like the standard tools: output that never arrived is no success.

@@ -19,7 +19,8 @@ char file_image[sizeof(engineer) * MAX_ENGINEERS];
 
 // A slot's bytes are its record's image in the file.
 data_image roster_image() {
-    return {reinterpret_cast<const char*>(engineers), sizeof(engineer) * static_cast<size_t>(engineer_count)};
+    return {reinterpret_cast<const char*>(engineers),
+            sizeof(engineer) * static_cast<size_t>(engineer_count)};
 }
 
 // The records go to a new file that replaces "engineer.txt" only once it is
@@ -44,9 +45,11 @@ void load_engineers() {
     long got = read_file(data_file, file_image, sizeof file_image);
     if (got < 0) {
         say(text::cannot_open);
+        tell_waiting_copies();
         return;
     }
     // Whole records only; a short piece at the end goes into no slot.
     engineer_count = static_cast<int32_t>(static_cast<size_t>(got) / sizeof(engineer));
     std::memcpy(engineers, file_image, sizeof(engineer) * static_cast<size_t>(engineer_count));
+    tell_waiting_copies();
 }

@@ -71,6 +71,15 @@ using name_in_row = void (*)(int number, char* name, size_t cap);
 new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n,
                                char* name, size_t cap);
 
+// A file name as the folder's listing gives it.
+using file_name = char[96];
+
+// The names in the working directory that begin with `prefix`, in the
+// order of their bytes, at most `max` of them; a longer name than a
+// file_name holds is left out.  Only names are looked at: no file is
+// opened.  Returns how many were found.
+size_t names_beginning(const char* prefix, file_name* names, size_t max);
+
 // Reads up to `cap` bytes of the file `name` into `buf`, after any save of
 // it that another program is making.  Returns the number read (less than
 // `cap` at the end of the file), or -1 when the file cannot be opened as a
