@@ -1,6 +1,5 @@
 #include <dirent.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,8 +20,9 @@ size_t names_beginning(const char* prefix, file_name* names, size_t max) {
     while (const dirent* e = ::readdir(folder)) {
         if (found == max) break;
         if (std::strncmp(e->d_name, prefix, len) != 0) continue;
-        if (std::strlen(e->d_name) >= sizeof names[found]) continue;
-        std::snprintf(names[found++], sizeof names[0], "%s", e->d_name);
+        size_t n = std::strlen(e->d_name);
+        if (n >= sizeof names[found]) continue;
+        std::memcpy(names[found++], e->d_name, n + 1);
     }
     ::closedir(folder);
     std::qsort(names, found, sizeof names[0], by_bytes);

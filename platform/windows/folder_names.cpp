@@ -22,8 +22,9 @@ size_t names_beginning(const char* prefix, file_name* names, size_t max) {
     do {
         // A pattern also matches the short 8.3 names: the long one decides.
         if (std::strncmp(e.cFileName, prefix, len) != 0) continue;
-        if (std::strlen(e.cFileName) >= sizeof names[found]) continue;
-        std::snprintf(names[found++], sizeof names[0], "%s", e.cFileName);
+        size_t n = std::strlen(e.cFileName);
+        if (n >= sizeof names[found]) continue;
+        std::memcpy(names[found++], e.cFileName, n + 1);
     } while (found < max && FindNextFileA(h, &e));
     FindClose(h);
     std::qsort(names, found, sizeof names[0], by_bytes);
