@@ -418,6 +418,29 @@ TEST(OldFile, UnusualModeIsKept) {
     EXPECT_NE(stat_of(dir.file("engineer.txt")).st.st_ino, before) << "not replaced";
 }
 
+// A chown the file system refuses is borne only where the new file has
+// the old one's owner and group already: another user's file, which a new
+// file would take from them, is written in place and stays theirs.
+TEST(OldFile, OwnerThatCannotBeGivenKeepsTheFileInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const uid_t nobody = 65534;
+    scratch_dir dir;
+    write_old_files(dir);
+    std::string path = dir.file("engineer.txt");
+    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ino_t before = stat_of(path).st.st_ino;
+    run_options options;
+    options.env = shim_env({{"FAULT_ALWAYS", "fchown=eperm"}});
+    run_result r = run_program(dir, save_and_report, options);
+    EXPECT_EQ(shown_by(r.out, 6), said_saved);
+    EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+    stat_of now(path);
+    EXPECT_EQ(now.st.st_ino, before) << "not written in place";
+    EXPECT_EQ(now.st.st_uid, nobody);
+    EXPECT_EQ(now.st.st_gid, nobody);
+}
+
 // Inode flags (chattr) go with the records to the new file.
 TEST(OldFile, InodeFlagsAreKept) {
     scratch_dir dir;
