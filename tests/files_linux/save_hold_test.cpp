@@ -256,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}},
                       // FAT, exFAT, many FUSE mounts: no hard links.
                       copy_row{"LinksRefused", {{"FAULT_ALWAYS", "linkat=eperm,link=eperm"}}},
+                      copy_row{"NoUnnamedFilesLinksRefused",
+                               {{"FAULT_NO_TMPFILE", "1"}, {"FAULT_ALWAYS", "link=eperm"}}},
                       copy_row{"LinksAndRenameRefused",
                                {{"FAULT_ALWAYS", "linkat=eperm,link=eperm,renameat2=einval"}}},
                       copy_row{"NoProcDescriptorLinkRefused",
@@ -424,21 +426,26 @@ TEST(OldFile, UnusualModeIsKept) {
 TEST(OldFile, OwnerThatCannotBeGivenKeepsTheFileInPlace) {
     if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     const uid_t nobody = 65534;
-    scratch_dir dir;
-    write_old_files(dir);
-    std::string path = dir.file("engineer.txt");
-    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    ino_t before = stat_of(path).st.st_ino;
-    run_options options;
-    options.env = shim_env({{"FAULT_ALWAYS", "fchown=eperm"}});
-    run_result r = run_program(dir, save_and_report, options);
-    EXPECT_EQ(shown_by(r.out, 6), said_saved);
-    EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
-    stat_of now(path);
-    EXPECT_EQ(now.st.st_ino, before) << "not written in place";
-    EXPECT_EQ(now.st.st_uid, nobody);
-    EXPECT_EQ(now.st.st_gid, nobody);
+    // Another owner, another group: each alone is one a new file lacks.
+    for (std::pair<uid_t, gid_t> owner : {std::pair<uid_t, gid_t>{nobody, 0}, {0, nobody}}) {
+        SCOPED_TRACE("owner " + std::to_string(owner.first) + ", group " +
+                     std::to_string(owner.second));
+        scratch_dir dir;
+        write_old_files(dir);
+        std::string path = dir.file("engineer.txt");
+        ASSERT_EQ(chown(path.c_str(), owner.first, owner.second), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        ino_t before = stat_of(path).st.st_ino;
+        run_options options;
+        options.env = shim_env({{"FAULT_ALWAYS", "fchown=eperm"}});
+        run_result r = run_program(dir, save_and_report, options);
+        EXPECT_EQ(shown_by(r.out, 6), said_saved);
+        EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+        stat_of now(path);
+        EXPECT_EQ(now.st.st_ino, before) << "not written in place";
+        EXPECT_EQ(now.st.st_uid, owner.first);
+        EXPECT_EQ(now.st.st_gid, owner.second);
+    }
 }
 
 // Inode flags (chattr) go with the records to the new file.
