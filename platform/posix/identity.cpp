@@ -85,6 +85,8 @@ unsigned acl_u16(const char* p) {
 
 }  // namespace
 
+namespace {
+
 // A file system that keeps modes or owners fixed (FAT, many FUSE mounts)
 // gives the new file what it gives: taken where it lets no one do more
 // than the old file did.
@@ -96,8 +98,6 @@ bool mode_set(const target& t, int fd, mode_t mode) {
     errno = error;
     return safe;
 }
-
-namespace {
 
 // An owner or group the new file could not be given, yet already has, is
 // as good as given.
@@ -119,7 +119,7 @@ bool owner_set(const target& t, int fd) {
 // ACL's own, and grants no more than the old file did at any moment.
 bool carry_identity(const target& t, int fd) {
     return mode_set(t, fd, S_IWUSR) && owner_set(t, fd) && copy_attributes(t.path, fd) &&
-           carry_flags(t.fd, fd);
+           carry_flags(t.fd, fd) && mode_set(t, fd, t.mode);
 }
 
 // With a default ACL the kernel applies no umask: the new file's owner,

@@ -53,15 +53,10 @@ long long now_ms();
 bool lock_file(int fd, bool exclusive, long long give_up);
 
 // Gives the new file `fd` the owner, group, extended attributes (the
-// access ACL among them) and inode flags of the old file.  False when any
-// of them cannot be carried over: the old file must then be written in
-// place.
+// access ACL among them), inode flags and mode of the old file.  False
+// when any of them cannot be carried over: the old file must then be
+// written in place.
 bool carry_identity(const target& t, int fd);
-
-// Gives the new file `fd` the mode `mode`; where the file system keeps
-// modes fixed, true when the mode it has grants no more than the old
-// file's.
-bool mode_set(const target& t, int fd, mode_t mode);
 
 // The mode a file made with 0666 in `folder` gets: the folder's default
 // ACL decides where it has one, else the umask.
@@ -69,7 +64,9 @@ mode_t new_file_mode(const char* folder);
 
 // Writes the new bytes over the old file itself, which keeps its inode and
 // so everything that belongs to it; the old bytes are kept meanwhile in
-// "NAME~" beside it.  On a failure its old bytes are written back.
+// "NAME~" beside it, or the first free "NAME~1", "NAME~2"... where an
+// earlier backup is there.  On a failure its old bytes are written back.
+// A file another program still holds is refused.
 replace_result write_in_place(const target& t, const char* bytes, size_t n);
 
 // Syncs the folder, so that a name made or changed in it reaches the disk.

@@ -221,9 +221,10 @@ bool writes_the_file(const table& t, const std::string& name, size_t call) {
 
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
-    // The new file is shut (write-only for its maker) before it changes hands.
-    bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
-    bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
+    // The new file is shut (write-only for its maker) before it changes
+    // hands, and gets the old file's mode once it has the rest: both are
+    // part of the identity it carries.
+    bool identity = name == "fchmod" || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
                     name == "fsetxattr" || name == "fremovexattr" || name == "ioctl_getflags";
     bool writing = call < t.at.load_start;
     bool in_place = t.setup.how == way::in_place;
