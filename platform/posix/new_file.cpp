@@ -125,8 +125,8 @@ void folder_of(const char* path, char* folder, size_t cap) {
 }  // namespace
 
 // Unnamed where the file system allows, so that a kill or a power cut
-// leaves nothing; elsewhere under "PREFIX-Ab3xYz" (`dash`) or
-// "PREFIX.Ab3xYz", which mkstemp makes open to its maker alone.
+// leaves nothing; elsewhere under "PREFIX.Ab3xYz" (`dot`) or
+// "PREFIX-Ab3xYz", which mkstemp makes open to its maker alone.
 bool make_file(const char* prefix, mode_t mode, bool dot, bool unnamed, made_file& f) {
     f.named = false;
 #ifdef O_TMPFILE
