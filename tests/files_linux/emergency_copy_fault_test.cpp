@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,16 @@ void run_table(bool unnamed) {
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
+    // The folder is synced once the copy has its name, so that the name
+    // reaches the disk too.
+    size_t named = 0;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        if (calls[k] == "linkat" || calls[k] == "link") named = k + 1;
+    }
+    ASSERT_GT(named, 0u) << "the copy was never named";
+    auto folder = std::find(calls.begin() + static_cast<long>(named), calls.end(), "open_folder");
+    ASSERT_LT(folder + 1, calls.end()) << "the folder is not synced after the copy is named";
+    EXPECT_EQ(*(folder + 1), "fsync") << "the folder is not synced after the copy is named";
     for (size_t call = 1; call <= calls.size(); ++call) {
         for (const std::string kind : kinds) {
             SCOPED_TRACE("call " + std::to_string(call) + " (" + calls[call - 1] + "), " + kind);
