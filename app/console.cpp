@@ -318,3 +318,5 @@ void say_text(const char* format, const text_arg* args, size_t count) {
     char buf[1024];
     write_out(buf, format_text(buf, sizeof buf, format, args, count, con.io.out_terminal));
 }
+
+bool person_at_terminal() { return con.io.rows != nullptr; }

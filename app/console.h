@@ -50,6 +50,9 @@ void mark_seen();
 // terminal the rows its lines wrap into.
 long rows_of(const char* text);
 
+// A person types at a terminal: standard input and output are both it.
+bool person_at_terminal();
+
 // Writes a text of the program to standard error; at a terminal, on a
 // line of its own.
 void say_error(const char* text);

@@ -52,9 +52,11 @@ void load_engineers() {
         int error = file_error();
         say(text::cannot_open);
         say_file_failure(data_file, error);
+        tell_waiting_copies();
         return;
     }
     // Whole records only; a short piece at the end goes into no slot.
     engineer_count = static_cast<int32_t>(static_cast<size_t>(got) / sizeof(engineer));
     std::memcpy(engineers, file_image, sizeof(engineer) * static_cast<size_t>(engineer_count));
+    tell_waiting_copies();
 }

@@ -26,10 +26,11 @@ void copy_name(int number, char* name, size_t cap) {
     }
 }
 
-void say_saved_as(int number) {
-    char name[32];
-    copy_name(number, name, sizeof name);
-    char line[256];
+// The name a copy took, at most a temporary one beside the row's first.
+using copy_name_text = char[96];
+
+void say_saved_as(const copy_name_text& name) {
+    char line[512];
     size_t n = format_values(line, sizeof line - 1, text::emergency_saved, name);
     line[n] = '\0';
     say_error(line);
@@ -38,15 +39,19 @@ void say_saved_as(int number) {
 }  // namespace
 
 // Beside the data file, never over it nor over an earlier copy: the first
-// free name of the row gets the copy, once it is whole.  One run makes one
-// copy: the end of typed input and an output that failed may both ask.
+// free name of the row gets the copy, once it is whole; a whole copy that
+// none could be given keeps its temporary name, and is told by it.  One
+// run makes one copy: the end of typed input and an output that failed may
+// both ask.
 void save_emergency_copy() {
     if (engineer_count <= 0 || saved_flag != 0 || copy.asked) return;
     copy.asked = true;
     data_image image = roster_image();
-    int number = 0;
-    if (write_new_file(copy_name, last_copy_number + 1, image.bytes, image.size, number) == new_file_result::done) {
-        say_saved_as(number);
+    copy_name_text name;
+    new_file_result made =
+        write_new_file(copy_name, last_copy_number + 1, image.bytes, image.size, name, sizeof name);
+    if (made == new_file_result::done || made == new_file_result::kept) {
+        say_saved_as(name);
     } else {
         say_error(text::emergency_failed);
     }

@@ -11,3 +11,8 @@ void write_report();    // 10
 // all is saved.  Said as the program's last words when a signal or a
 // console event ends it.
 void save_emergency_copy();
+
+// At a terminal, one line for each backup or emergency copy of the data
+// file that waits in the folder, naming it; nothing elsewhere.  Said at
+// the start and after a load.
+void tell_waiting_copies();

@@ -51,21 +51,34 @@ enum class replace_result { done, cannot_open, cannot_write };
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
 // exists: every name of the row is taken (by a file, a link, a folder),
-// and each is left as it was.  failed: the file could not be made, or not
-// written whole and to the disk, and nothing of it is left under any name.
-enum class new_file_result { done, exists, failed };
+// and each is left as it was.  kept: the file is whole, but no name of the
+// row could be given to it: it keeps its temporary name.  failed: the file
+// could not be made, or not written whole and to the disk, and nothing of
+// it is left under any name.
+enum class new_file_result { done, exists, kept, failed };
 
 // Writes the name numbered `number` of a row of names into `name`.
 using name_in_row = void (*)(int number, char* name, size_t cap);
 
-// Makes a new file in the working directory, open to its owner alone
-// whatever the process's defaults, with the `n` bytes, and gives it the
-// first name of the row (numbers 0 to `count` - 1) that nothing has yet; a
-// link is never followed.  The file gets its name only once it is whole
-// and on the disk, so no name ever holds part of it.  done comes once it
-// has its name, with its number in `chosen`; the folder is synced then,
-// and a folder that cannot be does not take the name away.
-new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n, int& chosen);
+// Makes a new file beside the first name of a row (numbers 0 to `count` -
+// 1), open to its owner alone whatever the process's defaults, with the
+// `n` bytes, and gives it the first name of the row that nothing has yet,
+// never replacing nor following what a name holds.  The file gets its name
+// only once it is whole and on the disk, so no name ever holds part of it.
+// done: `name` holds the name it took; kept: its temporary name.  The
+// folder is synced then, and a folder that cannot be does not take the
+// name away.
+new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n,
+                               char* name, size_t cap);
+
+// A file name as the folder's listing gives it.
+using file_name = char[96];
+
+// The names in the working directory that begin with `prefix`, in the
+// order of their bytes, at most `max` of them; a longer name than a
+// file_name holds is left out.  Only names are looked at: no file is
+// opened.  Returns how many were found.
+size_t names_beginning(const char* prefix, file_name* names, size_t max);
 
 // Reads up to `cap` bytes of the file `name` into `buf`, after any save of
 // it that another program is making.  Returns the number read (less than

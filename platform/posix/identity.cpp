@@ -85,13 +85,41 @@ unsigned acl_u16(const char* p) {
 
 }  // namespace
 
+namespace {
+
+// A file system that keeps modes or owners fixed (FAT, many FUSE mounts)
+// gives the new file what it gives: taken where it lets no one do more
+// than the old file did.
+bool mode_set(const target& t, int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0) return true;
+    int error = errno;
+    struct stat st;
+    bool safe = modes_fixed(error) && ::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~t.mode) == 0;
+    errno = error;
+    return safe;
+}
+
+// An owner or group the new file could not be given, yet already has, is
+// as good as given.
+bool owner_set(const target& t, int fd) {
+    if (::fchown(fd, t.owner, t.group) == 0) return true;
+    int error = errno;
+    struct stat st;
+    bool same =
+        modes_fixed(error) && ::fstat(fd, &st) == 0 && st.st_uid == t.owner && st.st_gid == t.group;
+    errno = error;
+    return same;
+}
+
+}  // namespace
+
 // No one but root may read the new file while it changes hands: until it
 // has the old file's owner, group and ACL, only its owner may write it
 // (which the user attributes need).  The mode, set last, is then the
 // ACL's own, and grants no more than the old file did at any moment.
 bool carry_identity(const target& t, int fd) {
-    return ::fchmod(fd, S_IWUSR) == 0 && ::fchown(fd, t.owner, t.group) == 0 &&
-           copy_attributes(t.path, fd) && carry_flags(t.fd, fd);
+    return mode_set(t, fd, S_IWUSR) && owner_set(t, fd) && copy_attributes(t.path, fd) &&
+           carry_flags(t.fd, fd) && mode_set(t, fd, t.mode);
 }
 
 // With a default ACL the kernel applies no umask: the new file's owner,

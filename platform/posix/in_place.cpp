@@ -9,12 +9,31 @@
 
 namespace {
 
-// The old file while it is written over, and its copy "NAME~" beside it.
+// The old file while it is written over, and the copy of its old bytes
+// beside it: "NAME~", or the first free "NAME~1", "NAME~2"...
 struct rewritten {
     const target* t;
-    char copy[4200];
-    bool named;  // false: the path is too long for the copy's name
+    char copy[4200];  // the name the copy took; empty while there is none
 };
+
+// The file the copies are named after; one save at a time.
+struct backup_row {
+    char base[4096];
+};
+
+backup_row row;
+
+// A backup already there, an earlier save's or anyone's, is never
+// replaced: it may be the only whole copy of some records.
+constexpr int last_backup_number = 99;
+
+void backup_name(int number, char* name, size_t cap) {
+    if (number == 0) {
+        std::snprintf(name, cap, "%s~", row.base);
+    } else {
+        std::snprintf(name, cap, "%s~%d", row.base, number);
+    }
+}
 
 bool read_at_start(void* file, char* p, size_t n) {
     int fd = static_cast<rewritten*>(file)->t->fd;
@@ -47,28 +66,34 @@ bool put(void* file, const char* p, size_t n, bool) {
            ::fsync(fd) == 0;
 }
 
-// A folder that takes no new file, or a copy left by an earlier save that
-// was cut off (the only whole one of its old bytes, perhaps), means no
-// copy: the file is written all the same.
+// A folder that takes no new file means no copy: the file is written all
+// the same.
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
-    return r.named && write_whole_file(r.copy, r.t->folder, p, n).kept;
+    if (std::snprintf(row.base, sizeof row.base, "%s", r.t->path) >=
+        static_cast<int>(sizeof row.base))
+        return false;
+    new_file_result made =
+        write_new_file(backup_name, last_backup_number + 1, p, n, r.copy, sizeof r.copy);
+    if (made == new_file_result::done || made == new_file_result::kept) return true;
+    r.copy[0] = '\0';
+    return false;
 }
 
+// Only the copy this save made goes.
 void drop_old(void* file) {
     rewritten& r = *static_cast<rewritten*>(file);
-    if (::unlink(r.copy) == 0) sync_folder(r.t->folder);
+    if (r.copy[0] != '\0' && ::unlink(r.copy) == 0) sync_folder(r.t->folder);
 }
 
 }  // namespace
 
 // The file held for reading too, to keep the old bytes: a file that may be
-// written but not read is refused.
+// written but not read is refused, and so is one another program still
+// holds, whose load would see it half written.
 replace_result write_in_place(const target& t, const char* bytes, size_t n) {
-    if (!t.readable) return replace_result::cannot_open;
-    rewritten r{&t, {}, false};
-    int len = std::snprintf(r.copy, sizeof r.copy, "%s~", t.path);
-    r.named = len > 0 && static_cast<size_t>(len) < sizeof r.copy;
+    if (!t.readable || !t.locked) return replace_result::cannot_open;
+    rewritten r{&t, {}};
     in_place_calls calls{&r, read_at_start, put, keep_old, drop_old};
     return rewrite_in_place(calls, static_cast<unsigned long long>(t.size), bytes, n, false);
 }

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 
-#include "../text/saving.h"
 #include "replace_file.h"
 
 namespace {
@@ -15,23 +14,25 @@ bool no_locks_here(int error) {
            error == EOPNOTSUPP;
 }
 
+}  // namespace
+
 long long now_ms() {
     timespec t;
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-}  // namespace
-
 // flock, which a lock on the whole file is, tried again every 10 ms: a
 // wait in the kernel would have no end of its own.
-bool lock_file(int fd, bool exclusive) {
-    const long long give_up = now_ms() + wait_for_holder_ms;
+bool lock_file(int fd, bool exclusive, long long give_up) {
     for (;;) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return no_locks_here(errno);
-        if (now_ms() >= give_up) return false;
+        if (now_ms() >= give_up) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
         timespec pause{0, 10 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }

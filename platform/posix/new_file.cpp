@@ -9,89 +9,175 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// The new file while it is written: unnamed (O_TMPFILE) where the file
-// system allows, so that a kill or a power cut leaves nothing; elsewhere
-// under a temporary name that no name of the row has, "engineer.txt.save-
-// Ab3xYz" beside "engineer.txt.save".
-struct unnamed_file {
-    int fd = -1;
-    bool named = false;
-    char temp[96];
-};
+// How a name was given to a whole file: `refused` when the file system
+// does not take that way at all, so that the next way is tried.
+enum class naming { named, taken, refused, failed };
 
-bool create(unnamed_file& f, name_in_row name_of) {
-#ifdef O_TMPFILE
-    f.fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (f.fd >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-#endif
-    char first[64];
+// FAT, exFAT and many FUSE mounts have no hard links.
+bool links_refused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
+           error == EMLINK;
+}
+
+naming by_link(const made_file& f, const char* name) {
+    if (f.named ? ::link(f.temp, name) == 0 : link_unnamed(f.fd, name)) return naming::named;
+    if (errno == EEXIST) return naming::taken;
+    // Without /proc, only a privileged process may link a descriptor.
+    // An unnamed file that cannot be linked is given a temporary name
+    // instead, whatever the reason.
+    return links_refused(errno) || !f.named ? naming::refused : naming::failed;
+}
+
+// The temporary name goes over to the final one, unless that is taken.
+naming by_rename(const made_file& f, const char* name) {
+    if (::renameat2(AT_FDCWD, f.temp, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return naming::named;
+    if (errno == EEXIST) return naming::taken;
+    return errno == EINVAL || errno == ENOSYS || links_refused(errno) ? naming::refused
+                                                                      : naming::failed;
+}
+
+// The last resort: the final name made anew and written.  Only a kill in
+// the middle of this write may leave part of the file under its name.
+naming by_create(const char* name, const char* bytes, size_t n) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? naming::taken : naming::failed;
+    bool ok = write_fully(fd, bytes, n) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return naming::named;
+    int error = errno;
+    ::unlink(name);
+    errno = error;
+    return naming::failed;
+}
+
+naming by_way(int way, const made_file& f, const char* name, const char* bytes, size_t n) {
+    if (way == 0) return by_link(f, name);
+    if (way == 1) return by_rename(f, name);
+    return by_create(name, bytes, n);
+}
+
+// A file that is not whole goes, under its temporary name too.
+void drop(made_file& f) {
+    int error = errno;
+    ::close(f.fd);
+    f.fd = -1;
+    if (f.named) ::unlink(f.temp);
+    f.named = false;
+    errno = error;
+}
+
+// Writes the bytes whole to the disk; the umask may have taken the owner's
+// own rights away.
+bool fill(const made_file& f, const char* bytes, size_t n) {
+    return (::fchmod(f.fd, 0600) == 0 || modes_fixed(errno)) && write_fully(f.fd, bytes, n) &&
+           ::fsync(f.fd) == 0;
+}
+
+// An unnamed file that no link may name is written again under a
+// temporary name, which a rename can give away.
+bool make_named(made_file& f, const char* prefix, const char* bytes, size_t n) {
+    ::close(f.fd);
+    f.fd = -1;
+    if (!make_file(prefix, 0600, false, false, f)) return false;
+    if (fill(f, bytes, n)) return true;
+    drop(f);
+    return false;
+}
+
+// The first name of the row that nothing has takes the file.  A failure
+// other than a taken name would be the same for every name.
+new_file_result take_first_free(made_file& f, name_in_row name_of, int count, const char* bytes,
+                                size_t n, char* name, size_t cap) {
+    char first[4200];
     name_of(0, first, sizeof first);
-    std::snprintf(f.temp, sizeof f.temp, "%s-XXXXXX", first);
+    int way = 0;
+    for (int number = 0; number < count; ++number) {
+        name_of(number, name, cap);
+        naming got = by_way(way, f, name, bytes, n);
+        while (got == naming::refused && way < 2) {
+            if (!f.named && !make_named(f, first, bytes, n)) return new_file_result::failed;
+            got = by_way(++way, f, name, bytes, n);
+        }
+        if (got == naming::named) {
+            if (f.named && way != 1) ::unlink(f.temp);
+            f.named = false;
+            return new_file_result::done;
+        }
+        if (got != naming::taken) return new_file_result::failed;
+    }
+    return new_file_result::exists;
+}
+
+void folder_of(const char* path, char* folder, size_t cap) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::snprintf(folder, cap, ".");
+    } else {
+        int len = slash == path ? 1 : static_cast<int>(slash - path);
+        std::snprintf(folder, cap, "%.*s", len, path);
+    }
+}
+
+}  // namespace
+
+// Unnamed where the file system allows, so that a kill or a power cut
+// leaves nothing; elsewhere under "PREFIX.Ab3xYz" (`dot`) or
+// "PREFIX-Ab3xYz", which mkstemp makes open to its maker alone.
+bool make_file(const char* prefix, mode_t mode, bool dot, bool unnamed, made_file& f) {
+    f.named = false;
+#ifdef O_TMPFILE
+    char folder[4096];
+    folder_of(prefix, folder, sizeof folder);
+    f.fd = unnamed ? ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    if (f.fd >= 0) return true;
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+#else
+    (void)mode;
+    (void)unnamed;
+#endif
+    int len = std::snprintf(f.temp, sizeof f.temp, "%s%cXXXXXX", prefix, dot ? '.' : '-');
+    if (len < 0 || static_cast<size_t>(len) >= sizeof f.temp) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     f.fd = ::mkstemp(f.temp);
     f.named = f.fd >= 0;
     return f.named;
 }
 
-// Gives the whole file the name `name` as well.  A taken name, a link
-// that leads nowhere included, fails with EEXIST: link never follows or
-// replaces what it finds.
-bool link_as(const unnamed_file& f, const char* name) {
-    if (f.named) return ::link(f.temp, name) == 0;
-    return link_unnamed(f.fd, name);
-}
-
-// A failure other than a taken name would be the same for every name, so
-// it ends the search.
-new_file_result take_first_free(const unnamed_file& f, name_in_row name_of, int count, int& chosen) {
-    for (int number = 0; number < count; ++number) {
-        char name[64];
-        name_of(number, name, sizeof name);
-        if (link_as(f, name)) {
-            chosen = number;
-            return new_file_result::done;
-        }
-        if (errno != EEXIST) return new_file_result::failed;
+// A whole file is never deleted for want of a name: it keeps its
+// temporary one, which `name` then holds.  Only a file that is not whole
+// on the disk is removed.
+new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n,
+                               char* name, size_t cap) {
+    char first[4200];
+    name_of(0, first, sizeof first);
+    made_file f;
+    if (!make_file(first, 0600, false, true, f)) return new_file_result::failed;
+    if (!fill(f, bytes, n)) {
+        drop(f);
+        return new_file_result::failed;
     }
-    return new_file_result::exists;
-}
-
-}  // namespace
-
-// O_EXCL refuses any name that is taken, a link included, even one that
-// leads nowhere: nothing that exists is opened, emptied or written through.
-whole_file write_whole_file(const char* path, const char* folder, const char* bytes, size_t n) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return {errno == EEXIST ? new_file_result::exists : new_file_result::failed, false};
-    // The umask may have taken the owner's own rights away.
-    bool ok = (::fchmod(fd, 0600) == 0 || modes_fixed(errno)) && write_fully(fd, bytes, n) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(path);
-        return {new_file_result::failed, false};
-    }
-    // Whole and on the disk, the file stays even where its name may not.
-    return {sync_folder(folder) ? new_file_result::done : new_file_result::failed, true};
-}
-
-new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n, int& chosen) {
-    unnamed_file f;
-    if (!create(f, name_of)) return new_file_result::failed;
-    // The umask may have taken the owner's own rights away.
-    bool whole = (::fchmod(f.fd, 0600) == 0 || modes_fixed(errno)) && write_fully(f.fd, bytes, n) &&
-                 ::fsync(f.fd) == 0;
-    new_file_result made = whole ? take_first_free(f, name_of, count, chosen) : new_file_result::failed;
+    new_file_result made = take_first_free(f, name_of, count, bytes, n, name, cap);
+    int error = errno;
     // Once synced the bytes are on the disk; what closing says changes
     // nothing of that.
+    if (made != new_file_result::done && !f.named) make_named(f, first, bytes, n);
     ::close(f.fd);
-    if (f.named) ::unlink(f.temp);
-    // Whole and on the disk, the copy keeps its name even where the folder
-    // could not be synced, and is told by it: the name is where the records
-    // are now, and the file system writes it out with the folder later.
-    if (made == new_file_result::done) sync_folder(".");
+    if (made != new_file_result::done && f.named) {
+        std::snprintf(name, cap, "%s", f.temp);
+        made = new_file_result::kept;
+    }
+    // Whole and on the disk, the file keeps its name even where the folder
+    // could not be synced: the name is where the records are now, and the
+    // file system writes it out with the folder later.
+    char folder[4096];
+    folder_of(first, folder, sizeof folder);
+    if (made != new_file_result::failed) sync_folder(folder);
+    errno = error;
     return made;
 }

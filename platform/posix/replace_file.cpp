@@ -21,9 +21,9 @@ struct name_generator {
 
 name_generator names;
 
-// A name in `t.folder` beside the target, "engineer.txt.XXXXXX"; `tail`
-// null for six letters that differ on each call.
-void temp_name(const target& t, char* out, size_t cap, const char* tail = nullptr) {
+// A name in `t.folder` beside the target, "engineer.txt.Ab3xYz", with six
+// letters that differ on each call.
+void temp_name(const target& t, char* out, size_t cap) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     if (!names.seeded) {
         names.seed = static_cast<unsigned long>(std::time(nullptr)) ^
@@ -31,58 +31,28 @@ void temp_name(const target& t, char* out, size_t cap, const char* tail = nullpt
         names.seeded = true;
     }
     char random[7];
-    if (!tail) {
-        for (int k = 0; k < 6; ++k) {
-            names.seed = names.seed * 6364136223846793005ul + 1442695040888963407ul;
-            random[k] = letters[(names.seed >> 33) % (sizeof letters - 1)];
-        }
-        random[6] = '\0';
-        tail = random;
+    for (int k = 0; k < 6; ++k) {
+        names.seed = names.seed * 6364136223846793005ul + 1442695040888963407ul;
+        random[k] = letters[(names.seed >> 33) % (sizeof letters - 1)];
     }
-    if (std::strcmp(t.folder, ".") == 0) {
-        std::snprintf(out, cap, "%s.%s", t.base, tail);
-    } else {
-        std::snprintf(out, cap, "%s/%s.%s", t.folder, t.base, tail);
-    }
-}
-
-// The new file while it is written.  Unnamed (O_TMPFILE) where the file
-// system allows, so that no one can reach it and a crash leaves nothing
-// behind: it is made with 0666 for the kernel to apply the umask or the
-// folder's default ACL, as to any new file there.  Named by mkstemp where
-// it does not, and then open to its maker alone until it is whole.
-struct new_file {
-    int fd = -1;
-    bool named = false;
-    char name[4200];
-};
-
-bool create(const target& t, new_file& f) {
-#ifdef O_TMPFILE
-    f.fd = ::open(t.folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (f.fd >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-#endif
-    temp_name(t, f.name, sizeof f.name, "XXXXXX");
-    f.fd = ::mkstemp(f.name);
-    f.named = f.fd >= 0;
-    return f.named;
+    random[6] = '\0';
+    std::snprintf(out, cap, "%s.%s", t.path, random);
 }
 
 // A named new file without an old one to take the mode of, now whole, gets
 // what the folder gives a new file.
-bool open_up(const target& t, const new_file& f) {
+bool open_up(const target& t, const made_file& f) {
     if (t.exists || !f.named) return true;
     return ::fchmod(f.fd, new_file_mode(t.folder)) == 0 || modes_fixed(errno);
 }
 
 // Gives the unnamed file a name of its own beside the target: through
 // /proc, or by its descriptor where /proc is not mounted.
-bool give_name(const target& t, new_file& f) {
+bool give_name(const target& t, made_file& f) {
     if (f.named) return true;
     for (int tries = 0; tries < 100; ++tries) {
-        temp_name(t, f.name, sizeof f.name);
-        if (link_unnamed(f.fd, f.name)) {
+        temp_name(t, f.temp, sizeof f.temp);
+        if (link_unnamed(f.fd, f.temp)) {
             f.named = true;
             return true;
         }
@@ -92,48 +62,47 @@ bool give_name(const target& t, new_file& f) {
 }
 
 // Drops a new file that will not take the old one's place.
-void discard(new_file& f) {
+void discard(made_file& f) {
+    int error = errno;
     ::close(f.fd);
-    if (f.named) ::unlink(f.name);
+    if (f.named) ::unlink(f.temp);
+    errno = error;
 }
 
-// The new file, whole and on the disk with its identity, takes the old
-// one's place in one step.  A file that no rename may replace (a mount
-// point, a file on another mount than its folder) is written in place.
-replace_result take_place(target& t, new_file& f, const char* bytes, size_t n) {
-    bool ok = (!t.exists || ::fchmod(f.fd, t.mode) == 0) && write_fully(f.fd, bytes, n) &&
-              ::fsync(f.fd) == 0 && open_up(t, f) && give_name(t, f);
+// The new file while it is written.  Unnamed (O_TMPFILE) where the file
+// system allows, so that no one can reach it and a crash leaves nothing
+// behind: it is made with 0666 for the kernel to apply the umask or the
+// folder's default ACL, as to any new file there.  Named by mkstemp where
+// it does not, and then open to its maker alone until it is whole.  It
+// gets the old file's owner, group, attributes, flags and mode.  Where it
+// cannot be made in a folder that holds a file the user may write, or
+// cannot carry all of that, the old file is to be written `in_place`.
+replace_result make_new(const target& t, made_file& f, bool& in_place) {
+    if (!make_file(t.path, 0666, true, true, f)) {
+        in_place = t.exists && (errno == EACCES || errno == EPERM);
+        return in_place ? replace_result::done : replace_result::cannot_open;
+    }
+    in_place = t.exists && !carry_identity(t, f.fd);
+    if (in_place) discard(f);
+    return replace_result::done;
+}
+
+// The new file, whole and on the disk, takes the old one's place in one
+// step.  A file that no rename may replace (a mount point, a file on
+// another mount than its folder) is to be written `in_place`.
+replace_result take_place(target& t, made_file& f, const char* bytes, size_t n, bool& in_place) {
+    bool ok = write_fully(f.fd, bytes, n) && ::fsync(f.fd) == 0 && open_up(t, f) && give_name(t, f);
     ok = ::close(f.fd) == 0 && ok;
-    if (ok && ::rename(f.name, t.path) != 0) {
+    if (ok && ::rename(f.temp, t.path) != 0) {
         ok = false;
-        if (t.exists && (errno == EBUSY || errno == EXDEV)) {
-            ::unlink(f.name);
-            return write_in_place(t, bytes, n);
-        }
+        in_place = t.exists && (errno == EBUSY || errno == EXDEV);
     }
     if (!ok) {
-        if (f.named) ::unlink(f.name);
-        return replace_result::cannot_write;
+        if (f.named) ::unlink(f.temp);
+        return in_place ? replace_result::done : replace_result::cannot_write;
     }
     release(t);
     return sync_folder(t.folder) ? replace_result::done : replace_result::cannot_write;
-}
-
-// A new file would cut a hard link off, or lose an owner, group, attribute
-// or flag it cannot carry, or cannot be made in a folder that holds a file
-// the user may write: then the file is written in place.
-replace_result save(target& t, const char* bytes, size_t n) {
-    if (t.exists && t.links > 1) return write_in_place(t, bytes, n);
-    new_file f;
-    if (!create(t, f)) {
-        bool refused = errno == EACCES || errno == EPERM;
-        return t.exists && refused ? write_in_place(t, bytes, n) : replace_result::cannot_open;
-    }
-    if (t.exists && !carry_identity(t, f.fd)) {
-        discard(f);
-        return write_in_place(t, bytes, n);
-    }
-    return take_place(t, f, bytes, n);
 }
 
 }  // namespace
@@ -161,42 +130,47 @@ bool modes_fixed(int error) {
     return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// The save, from the name to the disk: the file the name leads to is
+// found, opened, locked and its identity read; the bytes go to a new file
+// that carries that identity and takes its place, or, where no new file
+// may (another hard link, an identity it cannot carry, a folder that takes
+// no file, a mount point), over the file itself once its old bytes are
+// whole beside it.
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
     target t;
     errno = 0;  // a refusal that no call failed gives no stale reason
-    replace_result found = resolve(name, t);
-    if (found != replace_result::done) return found;
-    replace_result saved = save(t, bytes, n);
+    replace_result r = resolve(name, t, false);
+    if (r != replace_result::done) return r;
+    bool in_place = t.exists && t.links > 1;
+    made_file f;
+    if (!in_place) r = make_new(t, f, in_place);
+    if (r == replace_result::done && !in_place) r = take_place(t, f, bytes, n, in_place);
+    if (in_place) r = write_in_place(t, bytes, n);
     release(t);
-    return saved;
+    return r;
 }
 
-// Opened without blocking: a named pipe in the data file's place would
-// otherwise hold the program until some writer came, and then be refused.
+// Opened as a save opens it, without blocking (a named pipe in its place
+// is refused, not waited on), and read once any save of it that another
+// program is making is over: the lock is shared with other loads, and the
+// name is checked to lead still to the file locked.
 long read_file(const char* name, char* buf, size_t cap) {
+    target t;
     errno = 0;
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    // A load waits for a save in place to end, so that it never reads half
-    // of one.
-    if (::fstat(fd, &st) != 0 || !regular_file(st.st_mode) || !lock_file(fd, false)) {
-        ::close(fd);
-        return -1;
-    }
+    if (resolve(name, t, true) != replace_result::done) return -1;
     size_t got = 0;
     while (got < cap) {
-        ssize_t r = ::read(fd, buf + got, cap - got);
+        ssize_t r = ::read(t.fd, buf + got, cap - got);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) break;
         if (r < 0) {
             // Records read before the error would make a short roster that
             // the next save writes over the whole file.
-            ::close(fd);
+            release(t);
             return -1;
         }
         got += static_cast<size_t>(r);
     }
-    ::close(fd);
+    release(t);
     return static_cast<long>(got);
 }

@@ -25,6 +25,9 @@ struct target {
     // it has been replaced; -1 when there is none.
     int fd;
     bool readable;  // `fd` reads too, as writing in place needs
+    // `fd` is locked; a save by a new file goes on without the lock once
+    // it has waited its time, a save in place never does.
+    bool locked;
     mode_t mode;
     uid_t owner;
     gid_t group;
@@ -32,12 +35,13 @@ struct target {
     off_t size;
 };
 
-// Finds the file to replace, following links as far as the kernel would,
-// and holds it.  A folder, a pipe, a device, a read-only or immutable file
-// or a link that may not be followed is refused as an open for writing
-// would refuse it; so is a file another program holds longer than a save
-// waits.
-replace_result resolve(const char* name, target& t);
+// Finds the file to replace (or, `reading`, to load), following links as
+// far as the kernel would, and holds it.  A folder, a pipe, a device, a
+// read-only or immutable file, a file or link someone else planted in a
+// shared sticky folder, or a link that may not be followed is refused as
+// an open for writing would refuse it.  A load refuses a missing file and
+// one another program holds longer than it waits.
+replace_result resolve(const char* name, target& t, bool reading);
 
 // True for a regular file; anything else is refused, and errno says what
 // stands there instead: a folder (EISDIR), or something that is no file.
@@ -50,16 +54,19 @@ inline bool regular_file(mode_t mode) {
 // Lets go of the old file.
 void release(target& t);
 
+// The monotonic clock in milliseconds, which bounds every wait.
+long long now_ms();
+
 // Takes the lock on an open file that saves and loads take: `exclusive`
-// for a save, shared for a load.  Waits a few seconds for another program
-// that holds it; false when it still does, or the lock failed.  A file
-// system without locks counts as locked.
-bool lock_file(int fd, bool exclusive);
+// for a save, shared for a load.  Waits until `give_up` (now_ms) for
+// another program that holds it; false when it still does (EWOULDBLOCK),
+// or the lock failed.  A file system without locks counts as locked.
+bool lock_file(int fd, bool exclusive, long long give_up);
 
 // Gives the new file `fd` the owner, group, extended attributes (the
-// access ACL among them) and inode flags of the old file.  False when any
-// of them cannot be carried over: the old file must then be written in
-// place.
+// access ACL among them), inode flags and mode of the old file.  False
+// when any of them cannot be carried over: the old file must then be
+// written in place.
 bool carry_identity(const target& t, int fd);
 
 // The mode a file made with 0666 in `folder` gets: the folder's default
@@ -68,7 +75,9 @@ mode_t new_file_mode(const char* folder);
 
 // Writes the new bytes over the old file itself, which keeps its inode and
 // so everything that belongs to it; the old bytes are kept meanwhile in
-// "NAME~" beside it.  On a failure its old bytes are written back.
+// "NAME~" beside it, or the first free "NAME~1", "NAME~2"... where an
+// earlier backup is there.  On a failure its old bytes are written back.
+// A file another program still holds is refused.
 replace_result write_in_place(const target& t, const char* bytes, size_t n);
 
 // Syncs the folder, so that a name made or changed in it reaches the disk.
@@ -87,13 +96,14 @@ bool modes_fixed(int error);
 // mounted.  A taken name fails with EEXIST; nothing is replaced.
 bool link_unnamed(int fd, const char* name);
 
-// A file made whole: `kept` when it stays, even though `result` may say
-// failed because its folder could not be synced.
-struct whole_file {
-    new_file_result result;
-    bool kept;
+// A new file while it is written: unnamed where the file system allows
+// and `unnamed` asks for it, else `named` with the name in `temp`,
+// "PREFIX-Ab3xYz" (or "PREFIX.Ab3xYz" with `dot`) beside PREFIX.  `mode`
+// is an unnamed file's; a named one is open to its maker alone.
+struct made_file {
+    int fd = -1;
+    bool named = false;
+    char temp[4200];
 };
 
-// Makes `path` only if nothing has that name yet, open to its owner alone,
-// writes the `n` bytes to it, and syncs it and `folder`, its folder.
-whole_file write_whole_file(const char* path, const char* folder, const char* bytes, size_t n);
+bool make_file(const char* prefix, mode_t mode, bool dot, bool unnamed, made_file& f);

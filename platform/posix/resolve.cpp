@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../text/saving.h"
 #include "replace_file.h"
 
 namespace {
@@ -13,9 +14,16 @@ namespace {
 // The kernel's own limit: a name may pass through 40 links, no more.
 const int max_links = 40;
 
-// How often a file that another program replaced while this one waited
-// for it is looked for again.
-const int max_replaced = 3;
+// After the wait for a lock, a save goes on without one; a file that other
+// programs keep replacing meanwhile is looked for this much longer.
+const long long unlocked_ms = 1000;
+
+// What the name is looked up for, and until when other programs are
+// waited for.
+struct look {
+    bool reading;
+    long long give_up;
+};
 
 void split(target& t) {
     const char* slash = std::strrchr(t.path, '/');
@@ -29,16 +37,20 @@ void split(target& t) {
     }
 }
 
-// The kernel follows a link in a sticky, world-writable folder such as /tmp
-// only for the link's owner or the folder's owner.  Resolving by hand skips
-// that check, so it is made here: a link planted there by someone else must
-// not send the save onto another file.
-bool may_follow(const target& t, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) return true;
+// In a sticky folder everyone may write to, such as /tmp, the kernel
+// follows a link, and opens a file for writing, only for its owner or the
+// folder's owner (protected_symlinks, protected_regular).  The program
+// keeps that rule whatever the system's settings, for reading too: a file
+// or a link planted there by someone else is neither written nor read nor
+// followed.
+bool trusted(const target& t, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return true;
     struct stat dir;
     if (::stat(t.folder, &dir) != 0) return false;
     bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return !shared || dir.st_uid == link.st_uid;
+    if (!shared || dir.st_uid == st.st_uid) return true;
+    errno = EACCES;  // told as no permission, as the kernel's own refusal is
+    return false;
 }
 
 // Points `t.path` at the file a link names, relative to the link's folder.
@@ -61,15 +73,17 @@ bool follow(target& t) {
 // Takes hold of the file found at `t.path`: opened (for reading too where
 // it may be read), locked, and looked at through the lock, so that no other
 // save changes it between that look and its replacement.  `replaced` when
-// another program's save put a new file in its place meanwhile.
-replace_result hold(target& t, bool& replaced) {
+// another program's save put a new file in its place meanwhile.  A save
+// that waited its time for the lock goes on without it (`t.locked` false).
+replace_result hold(target& t, const look& how, bool& replaced) {
     replaced = false;
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    t.fd = ::open(t.path, O_RDWR | flags);
+    t.fd = how.reading ? ::open(t.path, O_RDONLY | flags) : ::open(t.path, O_RDWR | flags);
     t.readable = t.fd >= 0;
-    if (t.fd < 0 && errno == EACCES) t.fd = ::open(t.path, O_WRONLY | flags);
+    if (t.fd < 0 && errno == EACCES && !how.reading) t.fd = ::open(t.path, O_WRONLY | flags);
     if (t.fd < 0) return replace_result::cannot_open;
-    if (!lock_file(t.fd, true)) return replace_result::cannot_open;
+    t.locked = lock_file(t.fd, !how.reading, how.give_up);
+    if (!t.locked && (how.reading || errno != EWOULDBLOCK)) return replace_result::cannot_open;
     struct stat held, named;
     if (::fstat(t.fd, &held) != 0) return replace_result::cannot_write;
     if (::stat(t.path, &named) != 0) {
@@ -77,7 +91,7 @@ replace_result hold(target& t, bool& replaced) {
         return replaced ? replace_result::done : replace_result::cannot_write;
     }
     replaced = named.st_dev != held.st_dev || named.st_ino != held.st_ino;
-    if (!regular_file(held.st_mode)) return replace_result::cannot_open;
+    if (!regular_file(held.st_mode) || !trusted(t, held)) return replace_result::cannot_open;
     t.mode = held.st_mode & 07777;
     t.owner = held.st_uid;
     t.group = held.st_gid;
@@ -88,17 +102,17 @@ replace_result hold(target& t, bool& replaced) {
 
 // Takes what is kept of the file found at `t.path`.  An immutable file
 // fails the check for writing with EPERM: refused like a read-only one.
-replace_result found(target& t, const struct stat& st, bool& replaced) {
-    if (!regular_file(st.st_mode)) return replace_result::cannot_open;
-    if (::access(t.path, W_OK) != 0) {
+replace_result found(target& t, const struct stat& st, const look& how, bool& replaced) {
+    if (!regular_file(st.st_mode) || !trusted(t, st)) return replace_result::cannot_open;
+    if (!how.reading && ::access(t.path, W_OK) != 0) {
         bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
         return refused ? replace_result::cannot_open : replace_result::cannot_write;
     }
     t.exists = true;
-    return hold(t, replaced);
+    return hold(t, how, replaced);
 }
 
-replace_result look_up(const char* name, target& t, bool& replaced) {
+replace_result look_up(const char* name, target& t, const look& how, bool& replaced) {
     std::snprintf(t.path, sizeof t.path, "%s", name);
     t.exists = false;
     for (int links = 0;; ++links) {
@@ -106,36 +120,41 @@ replace_result look_up(const char* name, target& t, bool& replaced) {
         struct stat st;
         if (::lstat(t.path, &st) != 0) {
             // Only a missing file means there is none to keep anything of.
-            return errno == ENOENT ? replace_result::done : replace_result::cannot_write;
+            if (errno != ENOENT) return replace_result::cannot_write;
+            return how.reading ? replace_result::cannot_open : replace_result::done;
         }
-        if (!S_ISLNK(st.st_mode)) return found(t, st, replaced);
+        if (!S_ISLNK(st.st_mode)) return found(t, st, how, replaced);
         if (links == max_links) {
             errno = ELOOP;  // a loop of links
             return replace_result::cannot_open;
         }
-        if (!may_follow(t, st)) {
-            errno = EACCES;  // another user's link in a shared folder
-            return replace_result::cannot_open;
-        }
-        if (!follow(t)) return replace_result::cannot_open;
+        if (!trusted(t, st) || !follow(t)) return replace_result::cannot_open;
     }
 }
 
 }  // namespace
 
-replace_result resolve(const char* name, target& t) {
+// A file another program replaced while this one waited for it is looked
+// for again, for as long as the wait lasts.
+replace_result resolve(const char* name, target& t, bool reading) {
     t.fd = -1;
-    for (int tries = 0; tries < max_replaced; ++tries) {
+    t.locked = false;
+    look how{reading, now_ms() + wait_for_holder_ms};
+    for (;;) {
         bool replaced = false;
-        replace_result r = look_up(name, t, replaced);
+        replace_result r = look_up(name, t, how, replaced);
         if (r != replace_result::done) release(t);
         if (!replaced) return r;
         release(t);
+        if (now_ms() > how.give_up + (reading ? 0 : unlocked_ms))
+            return replace_result::cannot_open;
     }
-    return replace_result::cannot_open;
 }
 
+// The error that made the caller let go is kept for it to tell.
 void release(target& t) {
+    int error = errno;
     if (t.fd >= 0) ::close(t.fd);
+    errno = error;
     t.fd = -1;
 }

@@ -110,13 +110,31 @@ HANDLE open_waiting(const wchar_t* path, DWORD access) {
     }
 }
 
-// The old file while it is written over, and its copy "NAME~" beside it.
+// The old file while it is written over, and the copy of its old bytes
+// beside it: "NAME~", or the first free "NAME~1", "NAME~2"...
 struct rewritten {
     HANDLE h;
-    char copy[MAX_PATH + 2];
-    wchar_t wide_copy[MAX_PATH];
-    bool named;
+    char copy[MAX_PATH + 2];  // the name the copy took; empty while there is none
 };
+
+// The file the copies are named after; one save at a time.
+struct backup_row {
+    char base[MAX_PATH];
+};
+
+backup_row row;
+
+// A backup already there, an earlier save's or anyone's, is never
+// replaced: it may be the only whole copy of some records.
+constexpr int last_backup_number = 99;
+
+void backup_name(int number, char* name, size_t cap) {
+    if (number == 0) {
+        std::snprintf(name, cap, "%s~", row.base);
+    } else {
+        std::snprintf(name, cap, "%s~%d", row.base, number);
+    }
+}
 
 bool read_old(void* file, char* p, size_t n) {
     HANDLE h = static_cast<rewritten*>(file)->h;
@@ -139,10 +157,19 @@ bool put(void* file, const char* bytes, size_t n, bool text) {
 
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
-    return r.named && write_exclusive(r.copy, p, n) == new_file_result::done;
+    new_file_result made =
+        write_new_file(backup_name, last_backup_number + 1, p, n, r.copy, sizeof r.copy);
+    if (made == new_file_result::done || made == new_file_result::kept) return true;
+    r.copy[0] = '\0';
+    return false;
 }
 
-void drop_old(void* file) { DeleteFileW(static_cast<rewritten*>(file)->wide_copy); }
+// Only the copy this save made goes.
+void drop_old(void* file) {
+    rewritten& r = *static_cast<rewritten*>(file);
+    wchar_t wide[MAX_PATH];
+    if (r.copy[0] != '\0' && widen(r.copy, wide, MAX_PATH)) DeleteFileW(wide);
+}
 
 // Writes the new bytes over the file itself, which keeps everything that
 // belongs to it; its old bytes are kept meanwhile in "NAME~", and on a
@@ -150,10 +177,9 @@ void drop_old(void* file) { DeleteFileW(static_cast<rewritten*>(file)->wide_copy
 // it: a load elsewhere waits.
 replace_result write_in_place(const char* name, const wchar_t* target, const char* bytes, size_t n,
                               bool text) {
-    rewritten r{open_waiting(target, GENERIC_READ | GENERIC_WRITE), {}, {}, false};
+    rewritten r{open_waiting(target, GENERIC_READ | GENERIC_WRITE), {}};
     if (r.h == INVALID_HANDLE_VALUE) return replace_result::cannot_open;
-    int len = std::snprintf(r.copy, sizeof r.copy, "%s~", name);
-    r.named = len > 0 && len < MAX_PATH && widen(r.copy, r.wide_copy, MAX_PATH);
+    std::snprintf(row.base, sizeof row.base, "%s", name);
     LARGE_INTEGER size;
     replace_result done = replace_result::cannot_write;
     if (GetFileSizeEx(r.h, &size)) {

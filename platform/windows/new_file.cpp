@@ -37,19 +37,17 @@ owner_only rights;
 // The new file under a temporary name that no name of the row has,
 // "engineer.txt.save-<process>-<n>.tmp", open to its owner alone.
 struct temp_file {
+    char narrow[MAX_PATH];
     wchar_t name[MAX_PATH];
     HANDLE h = INVALID_HANDLE_VALUE;
 
-    bool create(name_in_row name_of, const SECURITY_ATTRIBUTES* rights) {
-        char first[64];
-        name_of(0, first, sizeof first);
+    bool create(const char* first, const SECURITY_ATTRIBUTES* rights) {
         for (unsigned attempt = 1; attempt <= 100; ++attempt) {
-            char narrow[MAX_PATH];
             std::snprintf(narrow, sizeof narrow, "%s-%lu-%u.tmp", first,
                           static_cast<unsigned long>(GetCurrentProcessId()), attempt);
             if (!widen(narrow, name, MAX_PATH)) return false;
-            h = CreateFileW(name, GENERIC_WRITE, 0, const_cast<SECURITY_ATTRIBUTES*>(rights), CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            h = CreateFileW(name, GENERIC_WRITE, 0, const_cast<SECURITY_ATTRIBUTES*>(rights),
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (h != INVALID_HANDLE_VALUE) return true;
             DWORD e = GetLastError();
             if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return false;
@@ -60,16 +58,13 @@ struct temp_file {
 
 // Without MOVEFILE_REPLACE_EXISTING a move refuses a taken name, a link of
 // that name included, which it never follows.
-new_file_result take_first_free(const temp_file& f, name_in_row name_of, int count, int& chosen) {
+new_file_result take_first_free(const temp_file& f, name_in_row name_of, int count, char* name,
+                                size_t cap) {
     for (int number = 0; number < count; ++number) {
-        char narrow[64];
         wchar_t wide[MAX_PATH];
-        name_of(number, narrow, sizeof narrow);
-        if (!widen(narrow, wide, MAX_PATH)) return new_file_result::failed;
-        if (MoveFileExW(f.name, wide, MOVEFILE_WRITE_THROUGH)) {
-            chosen = number;
-            return new_file_result::done;
-        }
+        name_of(number, name, cap);
+        if (!widen(name, wide, MAX_PATH)) return new_file_result::failed;
+        if (MoveFileExW(f.name, wide, MOVEFILE_WRITE_THROUGH)) return new_file_result::done;
         DWORD e = GetLastError();
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return new_file_result::failed;
     }
@@ -82,39 +77,24 @@ const SECURITY_ATTRIBUTES* owner_only_rights() {
     return rights.make() ? &rights.attributes : nullptr;
 }
 
-// CREATE_NEW refuses a name that is taken; a link of that name is looked
-// at as itself and never followed.
-new_file_result write_exclusive(const char* name, const char* bytes, size_t n) {
-    wchar_t wide[MAX_PATH];
-    if (!widen(name, wide, MAX_PATH)) return new_file_result::failed;
-    const SECURITY_ATTRIBUTES* mine = owner_only_rights();
-    if (!mine) return new_file_result::failed;
-    HANDLE h =
-        CreateFileW(wide, GENERIC_WRITE, 0, const_cast<SECURITY_ATTRIBUTES*>(mine), CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD e = GetLastError();
-        bool taken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
-        return taken ? new_file_result::exists : new_file_result::failed;
-    }
-    bool ok = write_content(h, bytes, n, false) && FlushFileBuffers(h);
-    ok = CloseHandle(h) && ok;
-    if (!ok) {
-        DeleteFileW(wide);
-        return new_file_result::failed;
-    }
-    return new_file_result::done;
-}
-
 // The file is whole and flushed before it gets a name of the row, so a
-// program killed meanwhile leaves only the temporary file.
-new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n, int& chosen) {
+// program killed meanwhile leaves only the temporary file.  A whole file
+// that no name could be given keeps its temporary one.
+new_file_result write_new_file(name_in_row name_of, int count, const char* bytes, size_t n,
+                               char* name, size_t cap) {
+    char first[MAX_PATH];
+    name_of(0, first, sizeof first);
     const SECURITY_ATTRIBUTES* mine = owner_only_rights();
     temp_file f;
-    if (!mine || !f.create(name_of, mine)) return new_file_result::failed;
+    if (!mine || !f.create(first, mine)) return new_file_result::failed;
     bool ok = write_content(f.h, bytes, n, false) && FlushFileBuffers(f.h);
     ok = CloseHandle(f.h) && ok;
-    new_file_result made = ok ? take_first_free(f, name_of, count, chosen) : new_file_result::failed;
-    if (made != new_file_result::done) DeleteFileW(f.name);
-    return made;
+    if (!ok) {
+        DeleteFileW(f.name);
+        return new_file_result::failed;
+    }
+    new_file_result made = take_first_free(f, name_of, count, name, cap);
+    if (made == new_file_result::done) return made;
+    std::snprintf(name, cap, "%s", f.narrow);
+    return new_file_result::kept;
 }

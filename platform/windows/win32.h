@@ -36,8 +36,3 @@ bool write_console_wide(HANDLE h, const wchar_t* units, size_t n);
 // Rights for the user the program runs as and for no one else, the
 // folder's inheritable rights kept out; null when they cannot be made.
 const SECURITY_ATTRIBUTES* owner_only_rights();
-
-// Makes the file `name` only if nothing has that name yet (a link is never
-// followed), open to its owner alone, with the `n` bytes, flushed; on a
-// failure nothing of it is left.
-new_file_result write_exclusive(const char* name, const char* bytes, size_t n);

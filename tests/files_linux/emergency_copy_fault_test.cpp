@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,16 @@ void run_table(bool unnamed) {
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
+    // The folder is synced once the copy has its name, so that the name
+    // reaches the disk too.
+    size_t named = 0;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        if (calls[k] == "linkat" || calls[k] == "link") named = k + 1;
+    }
+    ASSERT_GT(named, 0u) << "the copy was never named";
+    auto folder = std::find(calls.begin() + static_cast<long>(named), calls.end(), "open_folder");
+    ASSERT_LT(folder + 1, calls.end()) << "the folder is not synced after the copy is named";
+    EXPECT_EQ(*(folder + 1), "fsync") << "the folder is not synced after the copy is named";
     for (size_t call = 1; call <= calls.size(); ++call) {
         for (const std::string kind : kinds) {
             SCOPED_TRACE("call " + std::to_string(call) + " (" + calls[call - 1] + "), " + kind);
@@ -73,6 +84,7 @@ void run_table(bool unnamed) {
             bool killed = kind != "eio";
             EXPECT_EQ(r.signal, killed ? SIGKILL : SIGTERM);
             bool copied = false;
+            std::string kept_as;
             for (const std::string& n : dir.names()) {
                 if (is_copy_name(n)) {
                     EXPECT_EQ(n, "engineer.txt.save");
@@ -83,10 +95,18 @@ void run_table(bool unnamed) {
                     // Only a temporary file, and only where it had a name.
                     EXPECT_FALSE(unnamed) << "left behind: " << n;
                     EXPECT_EQ(n.compare(0, 18, "engineer.txt.save-"), 0) << "left behind: " << n;
-                    EXPECT_TRUE(killed || calls[call - 1] == "unlink") << "left behind: " << n;
+                    if (killed || calls[call - 1] == "unlink") continue;
+                    // A whole copy that could not be named keeps its
+                    // temporary name, and is told by it.
+                    EXPECT_EQ(dir.read(n), whole) << "a part of a copy kept: " << n;
+                    EXPECT_EQ(mode_of(dir.file(n)), 0600u);
+                    kept_as = n;
                 }
             }
-            if (!killed) {
+            if (!killed && !kept_as.empty()) {
+                EXPECT_FALSE(copied);
+                EXPECT_EQ(r.err, gbk("工程师信息未保存，已另存为 ") + kept_as + "\n");
+            } else if (!killed) {
                 EXPECT_EQ(r.err, copied ? saved : failed);
             }
         }

@@ -13,7 +13,8 @@
 //                  uncounted, as on a file system without it
 //   FAULT_ALWAYS   "name=kind,...": every call of that name fails with
 //                  that error, as on a file system that lacks the call;
-//                  kinds eio, eacces, einval, enosys, eperm, ebusy, exdev;
+//                  kinds eio, eacces, einval, enosys, eperm, ebusy, exdev,
+//                  enotsup, enoent;
 //                  the name "fsync_folder" is an fsync of a folder
 //   FAULT_NO_PROC  1: /proc is not mounted: a link made from a path in it
 //                  fails with ENOENT, uncounted
@@ -54,19 +55,21 @@ enum kind {
     fail_enosys,
     fail_eperm,
     fail_ebusy,
-    fail_exdev
+    fail_exdev,
+    fail_enotsup,
+    fail_enoent
 };
 
 // The names the environment gives the kinds, in the order above.
-static const char* const kind_names[] = {"",           "eio",    "enospc",     "eacces",
-                                         "short",      "eintr",  "kill_before", "kill_after",
-                                         "sigterm",    "einval", "enosys",      "eperm",
-                                         "ebusy",      "exdev"};
+static const char* const kind_names[] = {
+    "",        "eio",    "enospc", "eacces", "short", "eintr", "kill_before", "kill_after",
+    "sigterm", "einval", "enosys", "eperm",  "ebusy", "exdev", "enotsup",     "enoent"};
 #define KINDS ((int)(sizeof kind_names / sizeof kind_names[0]))
 
 static enum kind kind_named(const char* name, size_t len) {
     for (int i = 1; i < KINDS; ++i) {
-        if (strlen(kind_names[i]) == len && strncmp(name, kind_names[i], len) == 0) return (enum kind)i;
+        if (strlen(kind_names[i]) == len && strncmp(name, kind_names[i], len) == 0)
+            return (enum kind)i;
     }
     return none;
 }
@@ -100,8 +103,8 @@ static int (*real_open)(const char*, int, ...);
 
 // The C library's own function; copied, as a data pointer may not be cast
 // to a function pointer.
-#define LOOK_UP(ptr, name)                  \
-    do {                                    \
+#define LOOK_UP(ptr, name)                    \
+    do {                                      \
         void* found = dlsym(RTLD_NEXT, name); \
         memcpy(&(ptr), &found, sizeof found); \
     } while (0)
@@ -160,16 +163,41 @@ static enum kind next(const char* name, int read_or_write) {
 // error fault.
 static int failed(enum kind k) {
     switch (k) {
-        case fail_eio: errno = EIO; return 1;
-        case fail_enospc: errno = ENOSPC; return 1;
-        case fail_eacces: errno = EACCES; return 1;
-        case interrupted: errno = EINTR; return 1;
-        case fail_einval: errno = EINVAL; return 1;
-        case fail_enosys: errno = ENOSYS; return 1;
-        case fail_eperm: errno = EPERM; return 1;
-        case fail_ebusy: errno = EBUSY; return 1;
-        case fail_exdev: errno = EXDEV; return 1;
-        default: return 0;
+        case fail_eio:
+            errno = EIO;
+            return 1;
+        case fail_enospc:
+            errno = ENOSPC;
+            return 1;
+        case fail_eacces:
+            errno = EACCES;
+            return 1;
+        case interrupted:
+            errno = EINTR;
+            return 1;
+        case fail_einval:
+            errno = EINVAL;
+            return 1;
+        case fail_enosys:
+            errno = ENOSYS;
+            return 1;
+        case fail_eperm:
+            errno = EPERM;
+            return 1;
+        case fail_ebusy:
+            errno = EBUSY;
+            return 1;
+        case fail_exdev:
+            errno = EXDEV;
+            return 1;
+        case fail_enotsup:
+            errno = ENOTSUP;
+            return 1;
+        case fail_enoent:
+            errno = ENOENT;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -238,9 +266,9 @@ int open(const char* path, int flags, ...) {
         return -1;
     }
     enum kind k = next((flags & __O_TMPFILE) == __O_TMPFILE ? "open_tmpfile"
-                       : (flags & O_DIRECTORY)               ? "open_folder"
-                       : (flags & O_CREAT)                   ? "open_create"
-                                                             : "open",
+                       : (flags & O_DIRECTORY)              ? "open_folder"
+                       : (flags & O_CREAT)                  ? "open_create"
+                                                            : "open",
                        0);
     if (failed(k)) return -1;
     int r = real_open(path, flags, mode);
@@ -263,14 +291,14 @@ int close(int fd) {
 
 // The calls below all take the same course: count, maybe fail, call, maybe
 // die.
-#define SIMPLE(ret, name, params, args)             \
-    ret name params {                               \
-        REAL(ret, name, params);                    \
-        enum kind k = next(#name, 0);               \
-        if (failed(k)) return (ret)-1;              \
-        ret r = real args;                          \
-        after(k);                                   \
-        return r;                                   \
+#define SIMPLE(ret, name, params, args) \
+    ret name params {                   \
+        REAL(ret, name, params);        \
+        enum kind k = next(#name, 0);   \
+        if (failed(k)) return (ret)-1;  \
+        ret r = real args;              \
+        after(k);                       \
+        return r;                       \
     }
 
 SIMPLE(int, fstat, (int fd, struct stat* st), (fd, st))
@@ -283,6 +311,7 @@ SIMPLE(int, fdatasync, (int fd), (fd))
 SIMPLE(int, link, (const char* a, const char* b), (a, b))
 SIMPLE(int, rename, (const char* a, const char* b), (a, b))
 SIMPLE(int, renameat, (int a, const char* b, int c, const char* d), (a, b, c, d))
+SIMPLE(int, renameat2, (int a, const char* b, int c, const char* d, unsigned f), (a, b, c, d, f))
 SIMPLE(int, unlink, (const char* p), (p))
 SIMPLE(int, mkstemp, (char* t), (t))
 SIMPLE(int, fchown, (int fd, uid_t u, gid_t g), (fd, u, g))
@@ -302,7 +331,8 @@ int fsync(int fd) {
     if (!real_fstat) LOOK_UP(real_fstat, "fstat");
     enum kind k = next("fsync", 0);
     struct stat st;
-    if (k == none && real_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) k = always_kind("fsync_folder");
+    if (k == none && real_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        k = always_kind("fsync_folder");
     if (failed(k)) return -1;
     int r = real(fd);
     after(k);

@@ -168,15 +168,14 @@ struct phases {
     size_t save_commit = 0, report_commit = 0;
 };
 
-// A save and a report each begin by looking at the file's name; the load
-// is the last operation and opens the file last.
+// A save, a report and a load each begin by looking at the file's name.
 phases find_phases(const std::vector<std::string>& calls) {
     phases p;
     int lstats = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         size_t n = i + 1;  // calls count from 1
         if (calls[i] == "lstat" && ++lstats == 2) p.report_start = n;
-        if (calls[i] == "open") p.load_start = n;
+        if (calls[i] == "lstat" && lstats == 3) p.load_start = n;
     }
     p.save_commit = p.report_start - 1;
     p.report_commit = p.load_start - 1;
@@ -223,9 +222,10 @@ bool writes_the_file(const table& t, const std::string& name, size_t call) {
 
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
-    // The new file is shut (write-only for its maker) before it changes hands.
-    bool shutting = name == "fchmod" && call < t.calls.size() && t.calls[call] == "fchown";
-    bool identity = shutting || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
+    // The new file is shut (write-only for its maker) before it changes
+    // hands, and gets the old file's mode once it has the rest: both are
+    // part of the identity it carries.
+    bool identity = name == "fchmod" || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
                     name == "fsetxattr" || name == "fremovexattr" || name == "ioctl_getflags";
     bool writing = call < t.at.load_start;
     bool in_place = t.setup.how == way::in_place;
@@ -411,8 +411,8 @@ bool has(const std::vector<std::string>& calls, const char* name) {
 // The calls each way must make, so that each is failed once.
 std::vector<const char*> expected_calls(const run_setup& setup) {
     if (setup.how == way::in_place)
-        return {"open", "flock", "fstat", "pread", "open_create", "pwrite", "ftruncate", "fsync",
-                "unlink", "close"};
+        return {"open", "flock", "fstat", "pread", "open_tmpfile", "linkat", "pwrite", "ftruncate",
+                "fsync", "unlink", "close"};
     std::vector<const char*> calls{"open", "flock", "stat", "fchown", "llistxattr", "ioctl_getflags",
                                    "fchmod", "write", "fsync", "rename"};
     calls.push_back(setup.attribute ? "fsetxattr" : "fremovexattr");
@@ -485,16 +485,28 @@ TEST(FileFaults, NewFileGrantsNothingWhileItChangesHands) {
     if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     const uid_t nobody = 65534;
     bool attribute = attributes_work();
-    std::vector<std::string> calls = count_calls({way::named, attribute});
+    auto prepare = [&](const scratch_dir& dir) {
+        std::string path = dir.file("engineer.txt");
+        dir.write("engineer.txt", old_data);
+        EXPECT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        EXPECT_EQ(chmod(path.c_str(), 0060), 0);
+        if (attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
+    };
+    // The calls of this very save: a file of another user is looked at
+    // more closely than one's own.
+    std::vector<std::string> calls;
+    {
+        scratch_dir dir, logs;
+        prepare(dir);
+        environment env(preloaded({{"FAULT_NO_TMPFILE", "1"}, {"FAULT_LOG", logs.file("calls")}}));
+        run_program(dir, session_input);
+        calls = logged_calls(logs.file("calls"));
+    }
     for (const char* caught_after : {"fchown", "fsetxattr"}) {
         if (!attribute && std::string(caught_after) == "fsetxattr") continue;
         SCOPED_TRACE(std::string("killed after ") + caught_after);
         scratch_dir dir;
-        std::string path = dir.file("engineer.txt");
-        dir.write("engineer.txt", old_data);
-        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
-        ASSERT_EQ(chmod(path.c_str(), 0060), 0);
-        if (attribute) setxattr(path.c_str(), kept_name, kept_value.data(), kept_value.size(), 0);
+        prepare(dir);
         {
             environment env(preloaded({{"FAULT_NO_TMPFILE", "1"},
                                        {"FAULT_AT", std::to_string(place_of(calls, caught_after))},

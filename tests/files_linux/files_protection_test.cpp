@@ -72,7 +72,9 @@ plain_run run_as(const scratch_dir& dir, const std::string& input, output to = o
         }
         dup2(err, 2);
         start_with_default_signals();
-        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(125);
+        if (uid != geteuid() &&
+            (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(125);
         if (chdir(dir.path.c_str()) != 0) _exit(126);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -96,8 +98,10 @@ struct operation {
     std::string file, success, cannot_open;
 };
 
-const operation save{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"), gbk("不能打开文件，请按任意键结束！\n")};
-const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"), gbk("文件打不开！\n")};
+const operation save{"Save", "6\n", "engineer.txt", gbk("信息保存成功！\n"),
+                     gbk("不能打开文件，请按任意键结束！\n")};
+const operation report{"Report", "10\n", "report.txt", gbk("报表生成成功！\n"),
+                       gbk("文件打不开！\n")};
 
 void PrintTo(const operation& o, std::ostream* os) { *os << o.name; }
 
@@ -113,7 +117,8 @@ void expect_refused(const operation& op, const plain_run& r, const std::string& 
 }
 
 void expect_done(const operation& op, const plain_run& r) {
-    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.success + menu_gbk()), std::string::npos)
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.success + menu_gbk()),
+              std::string::npos)
         << utf8(r.out);
 }
 
@@ -131,7 +136,8 @@ std::vector<std::string> strays(const std::string& folder) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             if (n.size() > 11 && n[n.size() - 7] == '.' &&
-                (n.compare(n.size() - 11, 4, ".dat") == 0 || n.compare(n.size() - 11, 4, ".txt") == 0)) {
+                (n.compare(n.size() - 11, 4, ".dat") == 0 ||
+                 n.compare(n.size() - 11, 4, ".txt") == 0)) {
                 found.push_back(n);
             }
         }
@@ -158,7 +164,8 @@ TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
             ASSERT_EQ(chown(dir.file(op.file).c_str(), user, user), 0);
         }
         plain_run r = run_as(dir, add_one() + op.typed + "0\n", output::file, user);
-        if (r.status == 125 || r.status == 127) GTEST_SKIP() << "cannot run the program as user " << user;
+        if (r.status == 125 || r.status == 127)
+            GTEST_SKIP() << "cannot run the program as user " << user;
         if (mode == 0444) {
             expect_refused(op, r, "没有权限");
             EXPECT_EQ(dir.read(op.file), "old bytes");
@@ -184,7 +191,8 @@ TEST_P(FileInPlace, NotAFileIsRefused) {
     };
     const in_place cases[] = {
         {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"a device",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
         {"a link to a device",
          [](const std::string& p) {
              return mknod((p + ".dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
@@ -214,10 +222,10 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
     const operation& op = GetParam();
     struct link_case {
         const char* what;
-        std::string to;        // what the link says, from the scratch folder
-        std::string real;      // the file it finally leads to
-        bool exists;           // the real file is there before
-        std::string chain;     // a second link on the way, if any
+        std::string to;     // what the link says, from the scratch folder
+        std::string real;   // the file it finally leads to
+        bool exists;        // the real file is there before
+        std::string chain;  // a second link on the way, if any
     };
     scratch_dir elsewhere;
     const link_case cases[] = {
@@ -226,7 +234,8 @@ TEST_P(FileInPlace, LinkIsWrittenThrough) {
         {"two links", "hop", "data/real.dat", true, "data/real.dat"},
         {"not there yet", "data/new.dat", "data/new.dat", false, ""},
         {"relative to the link's folder", "data/up", "real.dat", true, "../real.dat"},
-        {"two relative links, the second text shorter", "data/hop-with-a-long-name", "data/x", true, "x"},
+        {"two relative links, the second text shorter", "data/hop-with-a-long-name", "data/x", true,
+         "x"},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,8 +339,105 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
     }
 }
 
+// The same rule for a file: in a shared sticky folder, a file another
+// user planted there (empty, open to all) is not written, in place or
+// otherwise, unless the folder's owner made it.
+TEST_P(FileInPlace, ForeignFileInSharedFolderIsNotWritten) {
+    const operation& op = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct shared_case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner, file_owner;
+        bool written;
+    };
+    const shared_case cases[] = {
+        {"shared folder, another user's file", 01777, 0, nobody, false},
+        {"shared folder, my file", 01777, 0, 0, true},
+        {"shared folder, its owner's file", 01777, nobody, nobody, true},
+        {"writable folder without the sticky bit, another user's file", 0777, 0, nobody, true},
+        {"sticky folder only its owner writes, another user's file", 01755, 0, nobody, true},
+    };
+    for (const shared_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        std::string planted = dir.file(op.file);
+        dir.write(op.file, "");
+        ASSERT_EQ(chown(planted.c_str(), c.file_owner, c.file_owner), 0);
+        ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n");
+        struct stat st {};
+        ASSERT_EQ(stat(planted.c_str(), &st), 0);
+        if (c.written) {
+            expect_done(op, r);
+            EXPECT_NE(dir.read(op.file), "");
+        } else {
+            expect_refused(op, r, "没有权限");
+            EXPECT_EQ(dir.read(op.file), "") << "written into another user's file";
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
+        }
+        EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FileInPlace, ::testing::Values(save, report),
-                         [](const ::testing::TestParamInfo<operation>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<operation>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A load in a shared sticky folder reads neither a file nor a link another
+// user planted there: "文件打不开！" and the roster stays.  Its own file,
+// or the folder owner's, is read.
+TEST(SharedFolder, LoadReadsNothingPlantedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct load_case {
+        const char* what;
+        bool link;
+        uid_t folder_owner, owner;
+        bool read;
+    };
+    const load_case cases[] = {
+        {"another user's file", false, 0, nobody, false},
+        {"another user's link", true, 0, nobody, false},
+        {"my file", false, 0, 0, true},
+        {"my link", true, 0, 0, true},
+        {"the folder owner's file", false, nobody, nobody, true},
+    };
+    const std::string planted(160, 'p');
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir, elsewhere;
+        std::string name = dir.file("engineer.txt");
+        if (c.link) {
+            elsewhere.write("records", planted);
+            ASSERT_EQ(symlink(elsewhere.file("records").c_str(), name.c_str()), 0);
+            ASSERT_EQ(lchown(name.c_str(), c.owner, c.owner), 0);
+        } else {
+            dir.write("engineer.txt", planted);
+            ASSERT_EQ(chown(name.c_str(), c.owner, c.owner), 0);
+        }
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0);
+        // One record typed, then a load and a listing.
+        plain_run r = run_as(dir, add_one() + "11\n8\n9\n0\n");
+        std::string load = r.out.substr(r.out.find(echo_gbk(11)));
+        load = load.substr(0, load.find(menu_gbk()));
+        std::string listing = r.out.substr(r.out.find(echo_gbk(8)));
+        if (c.read) {
+            EXPECT_EQ(load, echo_gbk(11));
+            EXPECT_EQ(listing.find("zhang"), std::string::npos)
+                << "the planted records were not read";
+        } else {
+            EXPECT_EQ(load, echo_gbk(11) + gbk("文件打不开！\n")) << utf8(r.out);
+            EXPECT_NE(listing.find("zhang"), std::string::npos) << "the roster was replaced";
+            EXPECT_NE(r.err.find(failure_told("engineer.txt", "没有权限")), std::string::npos)
+                << utf8(r.err);
+        }
+    }
+}
 
 // The names the folder's files were renamed from, as the kernel told them.
 std::vector<std::string> renamed_from(int watch) {
@@ -379,7 +485,9 @@ TEST(TemporaryName, EachSaveTakesANewOne) {
 TEST(StandardOutput, UnwritableOutputFailsTheRun) {
     const std::string told = gbk("不能写标准输出!\n");
     for (output to : {output::full_device, output::closed, output::file}) {
-        SCOPED_TRACE(to == output::full_device ? "/dev/full" : to == output::closed ? "closed" : "a file");
+        SCOPED_TRACE(to == output::full_device ? "/dev/full"
+                     : to == output::closed    ? "closed"
+                                               : "a file");
         scratch_dir dir;
         plain_run r = run_as(dir, add_one() + "6\n0\n", to);
         EXPECT_EQ(dir.read("engineer.txt").size(), 160u) << "the save did not go on";

@@ -48,13 +48,11 @@ const std::string old_report = "an old report\n";
 // Add zhang, save, report, end.
 const std::string save_and_report = typed_add(zhang) + "6\n10\n0\n";
 
-
 struct stat_of {
     struct stat st {};
     bool ok;
     explicit stat_of(const std::string& path) : ok(stat(path.c_str(), &st) == 0) {}
 };
-
 
 // The inode flags of a file (chattr's), or -1 where it has none.
 long flags_of(const std::string& path) {
@@ -82,6 +80,7 @@ struct fault_row {
     old_files old;
     bool saved, reported;  // told a success; else "不能写文件!"
     bool in_place;         // the old files keep their inodes
+    mode_t mode = 0640;    // the old files' mode
 };
 
 void PrintTo(const fault_row& r, std::ostream* os) { *os << r.name; }
@@ -101,7 +100,7 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
         dir.write("report.txt", old_report);
         for (int k = 0; k < 2; ++k) {
             std::string path = dir.file(files[k]);
-            chmod(path.c_str(), 0640);
+            chmod(path.c_str(), row.mode);
             if (row.old == old_files::linked) link(path.c_str(), (path + ".link").c_str());
             if (row.old == old_files::flagged && !set_flags(path, "+A"))
                 GTEST_SKIP() << "this file system takes no inode flags";
@@ -126,7 +125,7 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
             stat_of now(dir.file(files[k]));
             EXPECT_EQ(now.st.st_ino == inode[k], row.in_place)
                 << (row.in_place ? "not written in place" : "not replaced");
-            EXPECT_EQ(now.st.st_mode & 07777, 0640u);
+            EXPECT_EQ(now.st.st_mode & 07777, row.mode);
         }
     }
     if (row.old == old_files::linked) {
@@ -176,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   true},
+        // Where the mode the file system gives is no wider than the old
+        // one, a new file takes the old one's place all the same.
+        fault_row{"NoChmodOverFileOfTheUsualMode",
+                  {{"FAULT_ALWAYS", "fchmod=enosys"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  false,
+                  0644},
+        fault_row{"FixedModesAndOwnersOverFileOfTheUsualMode",
+                  {{"FAULT_ALWAYS", "fchown=eperm,fchmod=enotsup"}},
+                  old_files::plain,
+                  true,
+                  true,
+                  false,
+                  0644},
         fault_row{"FixedOwners",
                   {{"FAULT_ALWAYS", "fchown=eperm,fchmod=eperm"}},
                   old_files::plain,
@@ -239,6 +254,14 @@ TEST_P(EmergencyCopyUnderFaults, WholeCopyStays) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EmergencyCopyUnderFaults,
     ::testing::Values(copy_row{"NoChmod", {{"FAULT_ALWAYS", "fchmod=enosys"}}},
+                      // FAT, exFAT, many FUSE mounts: no hard links.
+                      copy_row{"LinksRefused", {{"FAULT_ALWAYS", "linkat=eperm,link=eperm"}}},
+                      copy_row{"NoUnnamedFilesLinksRefused",
+                               {{"FAULT_NO_TMPFILE", "1"}, {"FAULT_ALWAYS", "link=eperm"}}},
+                      copy_row{"LinksAndRenameRefused",
+                               {{"FAULT_ALWAYS", "linkat=eperm,link=eperm,renameat2=einval"}}},
+                      copy_row{"NoProcDescriptorLinkRefused",
+                               {{"FAULT_NO_PROC", "1"}, {"FAULT_ALWAYS", "linkat=enoent"}}},
                       copy_row{"FolderSyncUnsupported", {{"FAULT_ALWAYS", "fsync_folder=einval"}}},
                       copy_row{"FolderSyncFails", {{"FAULT_ALWAYS", "fsync_folder=eio"}}}),
     [](const ::testing::TestParamInfo<copy_row>& i) { return std::string(i.param.name); });
@@ -397,6 +420,34 @@ TEST(OldFile, UnusualModeIsKept) {
     EXPECT_NE(stat_of(dir.file("engineer.txt")).st.st_ino, before) << "not replaced";
 }
 
+// A chown the file system refuses is borne only where the new file has
+// the old one's owner and group already: another user's file, which a new
+// file would take from them, is written in place and stays theirs.
+TEST(OldFile, OwnerThatCannotBeGivenKeepsTheFileInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const uid_t nobody = 65534;
+    // Another owner, another group: each alone is one a new file lacks.
+    for (std::pair<uid_t, gid_t> owner : {std::pair<uid_t, gid_t>{nobody, 0}, {0, nobody}}) {
+        SCOPED_TRACE("owner " + std::to_string(owner.first) + ", group " +
+                     std::to_string(owner.second));
+        scratch_dir dir;
+        write_old_files(dir);
+        std::string path = dir.file("engineer.txt");
+        ASSERT_EQ(chown(path.c_str(), owner.first, owner.second), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        ino_t before = stat_of(path).st.st_ino;
+        run_options options;
+        options.env = shim_env({{"FAULT_ALWAYS", "fchown=eperm"}});
+        run_result r = run_program(dir, save_and_report, options);
+        EXPECT_EQ(shown_by(r.out, 6), said_saved);
+        EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+        stat_of now(path);
+        EXPECT_EQ(now.st.st_ino, before) << "not written in place";
+        EXPECT_EQ(now.st.st_uid, owner.first);
+        EXPECT_EQ(now.st.st_gid, owner.second);
+    }
+}
+
 // Inode flags (chattr) go with the records to the new file.
 TEST(OldFile, InodeFlagsAreKept) {
     scratch_dir dir;
@@ -538,13 +589,16 @@ TEST(OtherPrograms, SavesInPlaceNeverMixAndLoadsNeverTear) {
     EXPECT_EQ(torn, 0) << "loads saw a save in place half done";
 }
 
-// A save, a report and a load wait a few seconds for another program that
+// A save in place and a load wait a few seconds for another program that
 // holds the file, then give up with their failure texts and change
-// nothing; one that gets the file within the wait goes on.
+// nothing; one that gets the file within the wait goes on.  A report (or
+// a save) by a new file goes on after the wait: the lock only delays it.
 TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     scratch_dir held, freed;
     write_old_files(held);
     write_old_files(freed);
+    // A second name: the data file can only be written in place.
+    ASSERT_EQ(link(held.file("engineer.txt").c_str(), held.file("engineer.link").c_str()), 0);
     // Not inherited by the programs, which would hold the locks too.
     int locks[3] = {open(held.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC),
                     open(held.file("report.txt").c_str(), O_RDONLY | O_CLOEXEC),
@@ -567,7 +621,7 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     close(locks[1]);
 
     EXPECT_EQ(shown_by(saved.out, 6), said_save_cannot_open);
-    EXPECT_EQ(shown_by(reported.out, 10), said_cannot_open);
+    EXPECT_EQ(shown_by(reported.out, 10), said_reported) << "a lock stopped a report";
     EXPECT_EQ(shown_by(loaded.out, 11), said_cannot_open);
     EXPECT_NE(saved.out.find(gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n")),
               std::string::npos)
@@ -575,8 +629,10 @@ TEST(OtherPrograms, HeldFileIsWaitedForThenRefused) {
     EXPECT_GE(waited, 2.0) << "no wait for the other program";
     EXPECT_LE(waited, 10.0);
     EXPECT_EQ(held.read("engineer.txt"), old_data);
-    EXPECT_EQ(held.read("report.txt"), old_report);
-    EXPECT_EQ(held.names(), (std::vector<std::string>{"engineer.txt", "report.txt"}));
+    EXPECT_EQ(held.read("report.txt").compare(0, 4, gbk("测试")), 0) << "no new report";
+    EXPECT_EQ(held.read("engineer.link"), old_data);
+    EXPECT_EQ(held.names(),
+              (std::vector<std::string>{"engineer.link", "engineer.txt", "report.txt"}));
     EXPECT_EQ(shown_by(saved_later.out, 6), said_saved);
     EXPECT_EQ(freed.read("engineer.txt"), image(zhang));
 }
@@ -603,6 +659,85 @@ TEST(OtherPrograms, FileReplacedWhileWaitedForIsTheOneSaved) {
     EXPECT_EQ(shown_by(r.out, 6), said_saved);
     EXPECT_EQ(dir.read("engineer.txt"), image(zhang)) << "saved to a file without its name";
     EXPECT_EQ(dir.read("engineer.link"), old_data);
+}
+
+// A load that waited for another program's save reads the file that save
+// put in place, not the one the name led to before: it lists the new
+// records, and a save after it keeps them.
+TEST(OtherPrograms, LoadThatWaitedReadsTheReplacingFile) {
+    const std::vector<person> theirs = team("theirs", 2, 300);
+    scratch_dir dir;
+    write_old_files(dir);
+    int held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    session s(dir);
+    s.send("11\n8\n6\n0\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dir.write("replacing", image_of(theirs));
+    ASSERT_EQ(rename(dir.file("replacing").c_str(), dir.file("engineer.txt").c_str()), 0);
+    close(held);
+    run_result r = s.finish();
+    EXPECT_EQ(shown_by(r.out, 11), "") << "the load failed";
+    EXPECT_EQ(count_of(r.out, "theirs"), 2u) << "the replaced records were listed";
+    EXPECT_EQ(dir.read("engineer.txt"), image_of(theirs))
+        << "the other program's records were lost";
+}
+
+// A lock another program holds delays a save by a new file and never stops
+// it: a reader's shared lock, and a save's exclusive one, each held for
+// good, cost the save the wait and no more.
+TEST(OtherPrograms, LockHeldForGoodDelaysASaveByANewFile) {
+    for (int kind : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(kind == LOCK_SH ? "shared lock" : "exclusive lock");
+        scratch_dir dir;
+        write_old_files(dir);
+        int held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, kind | LOCK_NB), 0);
+        auto start = std::chrono::steady_clock::now();
+        run_result r = run_program(dir, typed_add(zhang) + "6\n0\n");
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        close(held);
+        EXPECT_EQ(shown_by(r.out, 6), said_saved);
+        EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(took, 2.9) << "the lock was not waited for";
+        EXPECT_LE(took, 3.5) << "the save waited too long";
+    }
+}
+
+// Three programs saving the same file by new files, over and over at the
+// same moment: every save succeeds, and the file holds one program's
+// records whole.
+TEST(OtherPrograms, ThreeProgramsSavingAtOnceNeverFail) {
+    const std::vector<person> teams[] = {team("one", 3, 100), team("two", 2, 200),
+                                         team("six", 1, 600)};
+    scratch_dir dir, outs;
+    dir.write("engineer.txt", old_data);
+    const int saves = 40;
+    std::string saving;
+    for (int k = 0; k < saves; ++k) saving += "6\n";
+    std::vector<std::unique_ptr<session>> running;
+    for (int k = 0; k < 3; ++k) {
+        std::string out = "out" + std::to_string(k);
+        outs.write(out, "");
+        run_options options;
+        options.stdout_path = outs.file(out);
+        running.emplace_back(new session(dir, options));
+    }
+    for (int k = 0; k < 3; ++k) running[k]->send(typed_team(teams[k]) + saving + "0\n");
+    for (auto& s : running) s->finish();
+    for (int k = 0; k < 3; ++k) {
+        std::string out = outs.read("out" + std::to_string(k));
+        EXPECT_EQ(count_of(out, said_saved), static_cast<size_t>(saves)) << "program " << k;
+        EXPECT_EQ(count_of(out, said_save_cannot_open), 0u) << "program " << k;
+        EXPECT_EQ(count_of(out, said_cannot_write), 0u) << "program " << k;
+    }
+    std::string data = dir.read("engineer.txt");
+    EXPECT_TRUE(data == image_of(teams[0]) || data == image_of(teams[1]) ||
+                data == image_of(teams[2]))
+        << data.size() << " bytes";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
 }
 
 }  // namespace

@@ -467,7 +467,9 @@ struct ending_case {
     const char* term;
     // What the end must be.
     int sig;          // the signal that ends it; 0: it exits with status 1
-    int copy_number;  // the copy's name by its number; -1: no copy is made
+    // The copy's name by its number; -1: no copy is made; kept_aside: the
+    // copy keeps its temporary name, every name of the row being taken.
+    int copy_number;
     int records;      // the copy holds zhang, or zhang and li
     const char* said;  // standard error, when it is a file; null: not looked at
     const char* shown;  // the terminal shows this at the end; null: nothing looked for
@@ -481,6 +483,16 @@ std::string copied(int records) { return records == 2 ? image(zhang) + image(li)
 std::string saved_as(int number) { return "工程师信息未保存，已另存为 " + copy_name(number) + "\n"; }
 
 const char copy_failed[] = "工程师信息未保存，另存失败！\n";
+
+constexpr int kept_aside = 100;
+
+// The one name the run made beside the copies that were there before.
+std::string made_beside(const std::vector<std::string>& before, const std::vector<std::string>& left) {
+    for (const std::string& n : left) {
+        if (std::find(before.begin(), before.end(), n) == before.end()) return n;
+    }
+    return "";
+}
 
 class Ending : public ::testing::TestWithParam<ending_case> {
 protected:
@@ -539,7 +551,13 @@ TEST_P(Ending, KeepsTheRecords) {
     }
 
     std::vector<std::string> expected = before;
-    if (c.copy_number >= 0) expected.push_back(copy_name(c.copy_number));
+    std::string copy = c.copy_number == kept_aside ? made_beside(before, left) : copy_name(c.copy_number);
+    if (c.copy_number == kept_aside) {
+        EXPECT_EQ(copy.compare(0, 18, "engineer.txt.save-"), 0) << "no copy kept aside: " << copy;
+        EXPECT_EQ(copy.size(), 24u) << copy;
+        EXPECT_EQ(utf8(aside.read("err")), "工程师信息未保存，已另存为 " + copy + "\n");
+    }
+    if (c.copy_number >= 0) expected.push_back(copy);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     for (const std::string& n : before) {
@@ -548,7 +566,7 @@ TEST_P(Ending, KeepsTheRecords) {
         }
     }
     if (c.copy_number >= 0) {
-        EXPECT_EQ(dir.read(copy_name(c.copy_number)), copied(c.records));
+        EXPECT_EQ(dir.read(copy), copied(c.records));
     }
     if (c.kept_six) {
         EXPECT_EQ(dir.read("engineer.txt"), six_records()) << "the old bytes were not kept";
@@ -603,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, false,
                     "dumb", SIGTERM, 99, 1, term_saved_99.c_str(), nullptr, false},
         ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one, RLIM_INFINITY, false, "dumb",
-                    SIGTERM, -1, 0, copy_failed, nullptr, false}),
+                    SIGTERM, kept_aside, 1, nullptr, nullptr, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
