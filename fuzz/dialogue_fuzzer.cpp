@@ -60,8 +60,8 @@ void check_data_file(const session& s) {
         FUZZ_CHECK(!s.has_file);
         return;
     }
-    bool untouched = s.has_file && now.size() == s.file_len &&
-                     std::memcmp(now.data(), s.file, s.file_len) == 0;
+    bool untouched =
+        s.has_file && now.size() == s.file_len && std::memcmp(now.data(), s.file, s.file_len) == 0;
     FUZZ_CHECK(untouched || is_saved_image(now));
 }
 
@@ -69,6 +69,25 @@ void check_report_file() {
     std::string report;
     if (!read_whole_file("report.txt", report)) return;
     FUZZ_CHECK(report.compare(0, std::strlen(text::report_title), text::report_title) == 0);
+}
+
+// Standard error without the lines that give a failed file's reason
+// ("engineer.txt：..." or "report.txt：..."): a load of a missing file or
+// a report into a full folder may tell one in any run.
+std::string without_reasons(const std::string& err) {
+    // The separator between the name and the reason, as the text has it.
+    const std::string sep(text::file_failure + 2, std::strlen(text::file_failure) - 5);
+    std::string rest;
+    for (size_t at = 0; at < err.size();) {
+        size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        std::string line = err.substr(at, end - at);
+        bool reason =
+            line.rfind("engineer.txt" + sep, 0) == 0 || line.rfind("report.txt" + sep, 0) == 0;
+        if (!reason) rest += line;
+        at = end;
+    }
+    return rest;
 }
 
 void check_console(const buffer_console& c, int status, size_t typed_len) {
@@ -81,11 +100,11 @@ void check_console(const buffer_console& c, int status, size_t typed_len) {
     // not wait for input.
     FUZZ_CHECK(c.out_bytes <= 16384 * (typed_len + 1));
     if (status == 1) {
-        FUZZ_CHECK(c.err == text::input_ended_unsaved);
+        FUZZ_CHECK(without_reasons(c.err) == text::input_ended_unsaved);
         FUZZ_CHECK(engineer_count > 0 && saved_flag == 0);
     } else {
         // Both orderly ends need an empty or a saved roster.
-        FUZZ_CHECK(c.err.empty());
+        FUZZ_CHECK(without_reasons(c.err).empty());
         FUZZ_CHECK(engineer_count == 0 || saved_flag == 1);
     }
 }
