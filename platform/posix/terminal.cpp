@@ -116,6 +116,7 @@ void pick_converters(bool err_tty) {
     locale_codeset(charset, sizeof charset);
     device.double_byte_typing = device.in_tty && is_double_byte_charset(charset);
     typed.charset = typing_charset(charset);
+    read_typed_charset(typed.charset);
     const char* typed_from = typed_text_charset(charset);
     if (device.in_tty && typed_from != nullptr) {
         device.from_terminal = iconv_open("GBK", typed_from);

@@ -35,8 +35,11 @@ void take(const char* chunk, size_t n) {
     }
 }
 
+// A byte the filter held back can come out with the next one: one more
+// is kept free.
 size_t chunk_room(size_t cap) {
-    size_t room = sizeof input.held - input.held_len;
+    size_t free = sizeof input.held - input.held_len;
+    size_t room = free > 0 ? free - 1 : 0;
     return room < cap ? room : cap;
 }
 
@@ -146,6 +149,8 @@ void use_held_keys(size_t n) {
 bool typing_ended() { return input.ended; }
 
 const report_filter& terminal_answers() { return input.answers; }
+
+void read_typed_charset(typed_charset charset) { input.answers.charset = charset; }
 
 void on_first_column(void (*noted)(int column)) { input.column_noted = noted; }
 

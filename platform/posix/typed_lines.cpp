@@ -59,6 +59,16 @@ void begin_line() {
 
 void echo_nothing(const char*, size_t) {}
 
+// Ctrl-L: the prompt and the line so far on a line of their own.
+void draw_line_again(echo_function echo) {
+    if (echo == echo_nothing) return;  // keys typed ahead are shown once edited
+    echo("\n", 1);
+    size_t shown = shown_on_terminal(lines.prompt, lines.prompt_len, lines.prompt_shown,
+                                     sizeof lines.prompt_shown);
+    echo(lines.prompt_shown, shown);
+    echo_line(lines.editor, echo);
+}
+
 // Edits what is held until a line is done or the input ends in it.
 edit_result edit_held(echo_function echo) {
     const char* keys = held_keys();
@@ -66,7 +76,13 @@ edit_result edit_held(echo_function echo) {
     size_t used = 0;
     edit_result r = edit_result::more;
     while (used < n && r == edit_result::more) {
-        r = edit_byte(lines.editor, static_cast<unsigned char>(keys[used++]), lines.keys, echo);
+        auto c = static_cast<unsigned char>(keys[used++]);
+        if (is_ignored_key(c, lines.keys)) continue;
+        r = edit_byte(lines.editor, c, lines.keys, echo);
+        if (r == edit_result::draw_again) {
+            draw_line_again(echo);
+            r = edit_result::more;
+        }
     }
     use_held_keys(used);
     return r;

@@ -5,6 +5,7 @@
 namespace {
 
 const unsigned char ctrl_h = 0x08;
+const unsigned char ctrl_l = 0x0C;
 
 const unsigned char* bytes_at(const line_editor& ed, size_t at) {
     return reinterpret_cast<const unsigned char*>(ed.line) + at;
@@ -101,11 +102,22 @@ edit_result put_char(line_editor& ed, const unsigned char* p, size_t n, const ed
         erase_from(ed, 0, echo);
         return edit_result::more;
     }
-    if (c == keys.end && c != 0) return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
+    if (c == keys.end && c != 0)
+        return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
+    if (c == ctrl_l) return edit_result::draw_again;
     return insert(ed, p, n, echo);
 }
 
+bool is_editing_key(unsigned char c, const edit_keys& keys) {
+    return c == '\n' || c == ctrl_h || c == ctrl_l ||
+           (c != 0 && (c == keys.erase || c == keys.kill || c == keys.end || c == keys.word_erase));
+}
+
 }  // namespace
+
+bool is_ignored_key(unsigned char c, const edit_keys& keys) {
+    return is_control_key(c) && c != '\t' && !is_editing_key(c, keys);
+}
 
 // A key never continues a character, so a byte that decides a line is
 // always the last one taken.

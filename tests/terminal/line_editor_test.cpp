@@ -365,6 +365,28 @@ session_case hint_below_the_line() {
     return c;
 }
 
+// Each kind of sequence a terminal sends, and each control key, glued
+// between the keys of the menu's choice and of a name: none reaches a
+// field, none is shown, none splits the answer.  Ctrl-L draws the line
+// again below.
+session_case sequences_and_control_keys() {
+    const std::string menu_keys =
+        "\x1b[[A\x1b[3$\x1b]11;rgb:0000/0000/0000\x07\xc2\x9b" "A\x1b[M !!\x01\x0b"
+        "1\x1b[<0;3;4M\x1bP1$r0m\x1b\\\r";
+    const std::string name_keys =
+        "李\x01张\x05\x12\x16\x14\x19\x0b\x1b[23$\x1b_x\x1b\\王"
+        "\x1b[200~四\x1b[201~\x1bOP\x1b[15;2~\r";
+    session_case c;
+    c.label = "SequencesAndControlKeysNeverReachAField";
+    c.steps = add_and_save(c.locale, name_keys, "北\x0c京\r");
+    c.steps[0].keys = menu_keys;
+    c.shown = {choice_prompt + "1\n", "姓名：李张王四\n", "籍贯：北\n籍贯：北京\n"};
+    c.never_shown = {"^", "rgb", "r0m", "!!", "<0;", "23$", "[M", "?", "[1", "OP"};
+    c.saved_name = gbk("李张王四");
+    c.saved_native_place = gbk("北京");
+    return c;
+}
+
 session_case signal_at_a_prompt_with_a_narrow_colon() {
     session_case c;
     c.label = "CopyToldOnALineOfItsOwnAfterCtrlC";
@@ -383,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
-                      signal_at_a_prompt_with_a_narrow_colon()),
+                      signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys()),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------

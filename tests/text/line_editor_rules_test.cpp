@@ -105,6 +105,30 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
     }
 }
 
+// Of the control keys only the terminal's editing keys, Enter, Tab and
+// Ctrl-L reach the editor; the rest are neither stored nor a blank.
+TEST(LineEditorRules, IgnoreEveryControlKeyButTheEditingOnes) {
+    const edit_keys other_keys{0x08, 0x18, 0x1A, 0};  // Erase Ctrl-H, Kill Ctrl-X, End Ctrl-Z
+    for (int c = 0; c < 0x100; ++c) {
+        auto key = static_cast<unsigned char>(c);
+        bool editing = c == '\t' || c == '\n' || c == 0x08 || c == 0x0C;
+        bool control = c < 0x20 || c == 0x7F;
+        bool usual = editing || c == 0x7F || c == 0x15 || c == 0x04 || c == 0x17;
+        bool other = editing || c == 0x18 || c == 0x1A;
+        EXPECT_EQ(is_ignored_key(key, keys), control && !usual) << std::hex << c;
+        EXPECT_EQ(is_ignored_key(key, other_keys), control && !other) << std::hex << c;
+    }
+}
+
+TEST(LineEditorRules, CtrlLAsksForTheLineAgainAndLeavesIt) {
+    line_editor editor;
+    echoed.clear();
+    for (char k : std::string("ab")) edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
+    EXPECT_EQ(edit_byte(editor, 0x0C, keys, keep_echo), edit_result::draw_again);
+    EXPECT_EQ(std::string(editor.line, editor.len), "ab");
+    EXPECT_EQ(echoed, "ab");
+}
+
 // The first bytes of a character wait for the rest: nothing is echoed of
 // them, and a key after them still acts.
 TEST(LineEditorRules, HoldTheStartOfACharacterUntilItIsWhole) {
