@@ -82,6 +82,13 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What the program changes: line editing, echo, and how a read waits.
+bool same_own_modes(const termios& now) {
+    const tcflag_t changed = ICANON | ECHO;
+    return (now.c_lflag & changed) == (modes.own.c_lflag & changed) &&
+           now.c_cc[VMIN] == modes.own.c_cc[VMIN] && now.c_cc[VTIME] == modes.own.c_cc[VTIME];
+}
+
 void hand_back_in_handler() {
     if (modes.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
     if (modes.own_set) {
@@ -133,11 +140,17 @@ void put_back_and_stop(int) {
 
 // In front again, the modes and colours come back, and the line the
 // program waits on is drawn again below what the shell wrote.
+// The modes are read back rather than remembered: whoever had the
+// terminal meanwhile (a shell, `stty`, a SIGSTOP that no handler saw) may
+// have set its own.
 void take_terminal_again() {
     modes.in_background = 0;
-    if (modes.own_wanted && !modes.own_set) {
+    if (modes.own_wanted) {
+        termios now;
+        if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_own_modes(now)) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+        }
         modes.own_set = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
     }
     if (modes.colored_wanted && !modes.colored_set) {
         modes.colored_set = 1;
@@ -152,6 +165,7 @@ void take_terminal_again() {
 void set_again(int) {
     int saved = errno;
     modes.stop_owed = 0;
+    modes.handed_back = 1;  // stopped by any means, the screen's last line may be gone
     if (in_foreground()) {
         take_terminal_again();
     } else {

@@ -57,6 +57,16 @@ void begin_line() {
     lines.editor.ambiguous_wide = device.utf8 && !device.pad_columns;
 }
 
+// Where the last line with text starts among the `n` bytes: after the
+// last line break before its text; 0 when there is none.
+size_t last_line_start(const char* gbk, size_t n) {
+    size_t text_end = n;
+    while (text_end > 0 && gbk[text_end - 1] == '\n') --text_end;
+    size_t start = text_end;
+    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
+    return start;
+}
+
 void echo_nothing(const char*, size_t) {}
 
 // Ctrl-L: the prompt and the line so far on a line of their own.
@@ -149,15 +159,20 @@ void start_own_editing(const edit_keys& keys, typed_charset charset) {
 
 bool own_editing() { return lines.on; }
 
+// The screen's last line with text: the question before the typed line,
+// also one that ends in a line break.  A line break inside `gbk` before
+// its last text starts the line anew.
 void note_shown(const char* gbk, size_t n) {
-    size_t start = n;
-    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
+    size_t start = last_line_start(gbk, n);
     if (start > 0) lines.prompt_len = 0;
     size_t take = n - start;
     size_t room = sizeof lines.prompt - lines.prompt_len;
     if (take > room) take = room;  // a prompt longer than any of the program's
     std::memcpy(lines.prompt + lines.prompt_len, gbk + start, take);
     lines.prompt_len += take;
+    size_t kept = last_line_start(lines.prompt, lines.prompt_len);
+    std::memmove(lines.prompt, lines.prompt + kept, lines.prompt_len - kept);
+    lines.prompt_len -= kept;
 }
 
 void note_screen_cleared() { lines.prompt_len = 0; }

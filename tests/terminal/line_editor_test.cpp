@@ -54,6 +54,7 @@ struct step {
     std::string keys;
     int signal = 0;
     int later_ms = 0;
+    bool line_mode = false;  // the terminal put back in line mode before the keys
 };
 
 struct session_case {
@@ -128,6 +129,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
                                                   << session.output();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
+        if (s.line_mode) session.set_line_mode();
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -268,6 +270,37 @@ session_case continued_in_front() {
     return c;
 }
 
+// Stopped where no handler sees it (SIGSTOP) and the terminal put back in
+// line mode meanwhile: the continue reads the modes, sets the program's
+// own again and draws the line; Erase is the program's.
+session_case stopped_unseen_in_line_mode() {
+    session_case c;
+    c.label = "SigstopAndLineModeThenContinue";
+    c.steps = add_and_save(c.locale, "李张", "北京\r");
+    c.steps.insert(
+        c.steps.begin() + 3,
+        {{"李张", "", SIGSTOP}, {"", "", SIGCONT, 100, true}, {"\x1b[K姓名：李张", "\x7f王\r"}});
+    c.shown = {"\r\x1b[K姓名：李张" + erased(2) + "王\n"};
+    c.never_shown = {"李张王"};
+    c.saved_name = gbk("李王");
+    return c;
+}
+
+// The question ends in a line break: continued, it is drawn again whole.
+session_case continued_at_the_sort_question() {
+    const std::string question = "请您选择排序方式：1编号升序 2姓名升序 3工龄降序";
+    session_case c;
+    c.label = "ContinuedAtTheSortQuestionDrawsIt";
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},  {choice_prompt, "7\r"},
+               {question + "\r\n", "3"}, {"3", "\x1a"},
+               {reset, "", SIGCONT},     {"\x1b[K" + question + "\r\n3", "\r"},
+               {choice_prompt, "\x04"}};
+    c.shown = {question + "\n3" + reset + green + "\r\x1b[K" + question + "\n3\n"};
+    c.exit_code = 1;
+    return c;
+}
+
 // Ctrl-Z while the answer is owed: the stop waits for it, so that the
 // shell never gets it as typed text.
 session_case stopped_while_the_answer_is_owed() {
@@ -371,7 +404,8 @@ session_case hint_below_the_line() {
 // again below.
 session_case sequences_and_control_keys() {
     const std::string menu_keys =
-        "\x1b[[A\x1b[3$\x1b]11;rgb:0000/0000/0000\x07\xc2\x9b" "A\x1b[M !!\x01\x0b"
+        "\x1b[[A\x1b[3$\x1b]11;rgb:0000/0000/0000\x07\xc2\x9b"
+        "A\x1b[M !!\x01\x0b"
         "1\x1b[<0;3;4M\x1bP1$r0m\x1b\\\r";
     const std::string name_keys =
         "李\x01张\x05\x12\x16\x14\x19\x0b\x1b[23$\x1b_x\x1b\\王"
@@ -405,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
-                      signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys()),
+                      signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
+                      stopped_unseen_in_line_mode(), continued_at_the_sort_question()),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------

@@ -123,7 +123,8 @@ TEST(LineEditorRules, IgnoreEveryControlKeyButTheEditingOnes) {
 TEST(LineEditorRules, CtrlLAsksForTheLineAgainAndLeavesIt) {
     line_editor editor;
     echoed.clear();
-    for (char k : std::string("ab")) edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
+    for (char k : std::string("ab"))
+        edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
     EXPECT_EQ(edit_byte(editor, 0x0C, keys, keep_echo), edit_result::draw_again);
     EXPECT_EQ(std::string(editor.line, editor.len), "ab");
     EXPECT_EQ(echoed, "ab");
