@@ -48,6 +48,14 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap);
 // output, and nothing more goes to one that takes nothing.
 ssize_t write_dialogue(int fd, const void* p, size_t n);
 
+// An ending signal has come or waits, not yet acted on.  Safe in a
+// signal handler.
+bool ending_signal_waiting();
+
+// Waits for the next signal of any kind, the ending signals let in; one
+// of them is acted on here.
+void wait_for_a_signal();
+
 // Acts on an ending signal already delivered or still pending.  Called
 // where the input has ended.  A hang-up ends the input at once, but its
 // SIGHUP goes first to the session's leader (the shell), and reaches the

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +61,7 @@ size_t whole_characters_typed(char* buf, size_t n) {
 // The end of what a person types at a terminal is the usual way out
 // (Ctrl-D): records not saved are kept as a signal would keep them.
 size_t read_raw(void*, char* buf, size_t cap) {
+    if (device.in_tty) wait_until_in_front(SIGTTIN);  // also for a line typed ahead
     size_t got;
     if (own_editing()) {
         got = read_typed_line(buf, cap);
@@ -72,6 +74,7 @@ size_t read_raw(void*, char* buf, size_t cap) {
 }
 
 size_t read_typed(void*, char* buf, size_t cap) {
+    if (device.in_tty) wait_until_in_front(SIGTTIN);
     for (;;) {
         size_t produced =
             convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
@@ -161,7 +164,8 @@ void edit_own_lines() {
 console_io open_terminal() {
     device.in_tty = isatty(STDIN_FILENO) != 0;
     device.out_tty = isatty(STDOUT_FILENO) != 0;
-    pick_converters(isatty(STDERR_FILENO) != 0);
+    device.err_tty = isatty(STDERR_FILENO) != 0;
+    pick_converters(device.err_tty);
     bool plain = plain_terminal();
     console_io io{};
     io.read = device.from_terminal == no_iconv ? read_raw : read_typed;

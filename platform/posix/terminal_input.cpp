@@ -15,7 +15,6 @@
 namespace {
 
 struct terminal_input {
-    int idle[2] = {-1, -1};  // a pipe nobody writes to: a wait that only lets signals in
     report_filter answers;
     void (*column_noted)(int) = nullptr;
     char held[8192];
@@ -69,19 +68,6 @@ int wait_limit(int timeout_ms) {
     return timeout_ms < 0 || owed < timeout_ms ? owed : timeout_ms;
 }
 
-// Behind the shell, the program reads nothing (the terminal would stop
-// it) and looks ten times a second whether it is in front again.
-void wait_until_in_front() {
-    if (input.idle[0] < 0 && ::pipe(input.idle) != 0) input.idle[0] = input.idle[1] = -1;
-    while (!back_in_front()) {
-        if (input.idle[0] >= 0) {
-            wait_for_input(input.idle[0], 100);
-        } else {
-            ::poll(nullptr, 0, 100);
-        }
-    }
-}
-
 void stop_if_owed() {
     if (!take_owed_stop()) return;
     settle_answer();
@@ -97,7 +83,7 @@ intake take_typed_input(int timeout_ms) {
             return intake::ended;
         }
         if (chunk_room(1) == 0) return intake::timed_out;  // what is held must be used first
-        if (left_in_background()) wait_until_in_front();
+        wait_until_in_front(SIGTTIN);
         int limit = wait_limit(timeout_ms);
         char chunk[1024];
         long got = read_stdin_within(chunk, chunk_room(sizeof chunk), limit);

@@ -17,6 +17,7 @@ struct terminal_device {
     bool pad_columns = false;          // it shows box pieces in one column
     bool in_tty = false;
     bool out_tty = false;
+    bool err_tty = false;
     // Typed in a double-byte charset, which the kernel's line editing
     // erases a byte at a time.
     bool double_byte_typing = false;

@@ -1,5 +1,6 @@
 #include "terminal_modes.h"
 
+#include "signals.h"
 #include "write_fully.h"
 
 #include <unistd.h>
@@ -22,8 +23,8 @@ struct terminal_modes {
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
     volatile sig_atomic_t answer_owed = 0;
     volatile sig_atomic_t stop_owed = 0;
-    volatile sig_atomic_t handed_back = 0;    // stopped: the shell had the terminal
-    volatile sig_atomic_t in_background = 0;  // continued behind the shell (`bg`)
+    volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
+    volatile sig_atomic_t continues = 0;    // continue signals so far
     long long answer_deadline_ms = 0;
     void (*settle)() = nullptr;
     // The screen's last line while keys are awaited; null otherwise.
@@ -114,6 +115,30 @@ void draw_again_in_handler() {
     write_in_handler(modes.line, modes.line_len);
 }
 
+// A stop signal the program blocks or ignores stops nothing: on its way
+// out, or started so by its parent, it goes on.
+bool may_be_stopped_by(int sig) {
+    sigset_t blocked;
+    struct sigaction action {};
+    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
+        return false;
+    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
+}
+
+// Behind the shell, the whole job is stopped as the terminal stops a
+// background job, until it is continued in front.  False when nothing
+// stops it: the signal blocked or ignored, a job no shell looks after
+// any more, an ending signal to act on.
+bool stopped_until_in_front(int stop_signal) {
+    while (!in_foreground()) {
+        if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
+        sig_atomic_t seen = modes.continues;
+        kill(0, stop_signal);
+        if (modes.continues == seen) return false;
+    }
+    return true;
+}
+
 // Stopped (Ctrl-Z), the program hands the shell the terminal as it found
 // it: the drawn piece of the question gone, echo and line editing back,
 // its own colours.  The handler returns once the program is continued.
@@ -134,6 +159,9 @@ void put_back_and_stop(int) {
     sigaddset(&stop, SIGCONT);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
+    // Continued behind the shell (`bg`): stopped again before whatever was
+    // under way (a write) goes on there.
+    stopped_until_in_front(SIGTTOU);
     on_signal(SIGTSTP, put_back_and_stop);
     errno = saved;
 }
@@ -144,7 +172,6 @@ void put_back_and_stop(int) {
 // terminal meanwhile (a shell, `stty`, a SIGSTOP that no handler saw) may
 // have set its own.
 void take_terminal_again() {
-    modes.in_background = 0;
     if (modes.own_wanted) {
         termios now;
         if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_own_modes(now)) {
@@ -160,17 +187,13 @@ void take_terminal_again() {
 }
 
 // Continued in the background (`bg`), the program leaves the terminal
-// alone; the dialogue waits until it is in front again, since `fg` on a
-// job that runs sends no continue.
+// alone: the gate stops it before its next step of the dialogue.
 void set_again(int) {
     int saved = errno;
+    modes.continues = modes.continues + 1;
     modes.stop_owed = 0;
     modes.handed_back = 1;  // stopped by any means, the screen's last line may be gone
-    if (in_foreground()) {
-        take_terminal_again();
-    } else {
-        modes.in_background = 1;
-    }
+    if (in_foreground()) take_terminal_again();
     errno = saved;
 }
 
@@ -225,12 +248,13 @@ bool take_owed_stop() {
 
 void settle_before_restore(void (*settle)()) { modes.settle = settle; }
 
-bool left_in_background() { return modes.in_background != 0; }
-
-bool back_in_front() {
-    if (!in_foreground()) return false;
-    take_terminal_again();
-    return true;
+void wait_until_in_front(int stop_signal) {
+    while (!stopped_until_in_front(stop_signal) && may_be_stopped_by(stop_signal)) {
+        end_if_signalled(-1);
+        // Not stopped (a job no shell looks after any more): the next
+        // signal, a hang-up or a continue, is waited for.
+        wait_for_a_signal();
+    }
 }
 
 void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {

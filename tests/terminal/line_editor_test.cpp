@@ -501,9 +501,10 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
 }
 
 // Stopped from an interactive shell and continued there in the background,
-// the program writes nothing, reads nothing and leaves the modes alone;
-// brought back to the front (the shell sends it no continue then), it
-// draws its line again.
+// the program writes nothing, reads nothing and leaves the modes alone:
+// waiting for keys, it is stopped again as the terminal stops a job that
+// reads (so nothing polls); brought back to the front, it draws its line
+// again.
 TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     scratch_dir scratch;
     const std::string shell =
@@ -523,7 +524,7 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     session.type("echo shell\r");
     ASSERT_TRUE(session.wait_for("\nshell")) << session.output();
     session.type("jobs\r");
-    ASSERT_TRUE(session.wait_for("Running")) << session.output();
+    ASSERT_TRUE(session.wait_for("Stopped")) << session.output();
     ASSERT_TRUE(session.wait_for("$ ")) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
     const std::string background = session.output().substr(in_background);
@@ -538,6 +539,98 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     session.type("exit\r");
     int status = session.finish();
     EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
+}
+
+// A shell at the terminal, in job control, and the program started there
+// with `extra` typed after its command line.
+struct shell_session {
+    scratch_dir scratch;
+    program_session session;
+    explicit shell_session(const std::string& extra = "")
+        : session(shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n"),
+                  scratch.path, stream_kind::terminal, stream_kind::terminal) {
+        EXPECT_TRUE(session.wait_for("$ ")) << session.output();
+        session.type("'" + program + "'" + extra);
+    }
+    // Runs a shell command line and waits for the next prompt; returns
+    // what came meanwhile.
+    std::string command(const std::string& line) {
+        size_t from = session.output().size();
+        session.type(line + "\r");
+        EXPECT_TRUE(session.wait_for("$ ")) << session.output();
+        return session.output().substr(from);
+    }
+};
+
+// Work pasted ahead (a record, forty listings, a save), Ctrl-Z while it
+// is under way, `bg`: the program is stopped before its next step, so
+// that it writes nothing over the shell, saves nothing and wakes never
+// (state T); `fg` goes on where it was, every listing once.
+TEST(OwnLineEditingWithAShell, PastedWorkWaitsForTheFrontAfterBg) {
+    std::string paste = "\r1\r7\r张三\r北京\r长安街\r123\r1990 5 6\r5000\r22\r3\r";
+    for (int k = 0; k < 40; ++k) paste += "8\r";
+    shell_session shell(paste + "6\r");
+    const std::string listed = "1990年5月6日";  // a listing's, not the input's
+    ASSERT_TRUE(shell.session.wait_for(listed)) << shell.session.output();
+    shell.session.type("\x1a");
+    ASSERT_TRUE(shell.session.wait_for("Stopped")) << shell.session.output();
+    ASSERT_TRUE(shell.session.wait_for("$ ")) << shell.session.output();
+    const size_t in_background = shell.session.output().size();
+    shell.command("bg");
+    const std::string state = shell.command("echo state=$(ps -o stat= -p $(jobs -p))");
+    EXPECT_NE(state.find("state=T"), std::string::npos) << state;
+    EXPECT_FALSE(shell.scratch.exists("engineer.txt"));
+    const std::string background = shell.session.output().substr(in_background);
+    EXPECT_EQ(background.find("\x1b"), std::string::npos) << background;
+    EXPECT_LE(count_in(background, listed), 1u) << background;  // at most a piece under way
+    const size_t in_front = shell.session.output().size();
+    shell.session.type("fg\r");
+    ASSERT_TRUE(shell.session.wait_for("信息保存成功！")) << shell.session.output();
+    ASSERT_TRUE(shell.session.wait_for(choice_prompt)) << shell.session.output();
+    EXPECT_TRUE(shell.scratch.exists("engineer.txt"));
+    // The listings not yet made come after `fg` (Ctrl-Z throws away what
+    // the terminal had not shown yet, so the whole are not counted).
+    EXPECT_GE(count_in(shell.session.output().substr(in_front), listed), 30u);
+    shell.session.type("0\r");
+    ASSERT_TRUE(shell.session.wait_for("正常结束！")) << shell.session.output();
+    shell.command("exit");
+}
+
+struct started_behind_case {
+    const char* label;
+    const char* extra;  // after the program's name on the command line
+    const char* input;  // the file "in", when it reads one
+};
+
+// Started in the background (`engineers &`), the program is stopped before
+// it asks or draws anything, also with its input a file and only its
+// output the terminal; `fg` starts the dialogue.
+TEST(OwnLineEditingWithAShell, StartedInTheBackgroundWaitsForFg) {
+    const started_behind_case cases[] = {
+        {"typed input", " &\r", nullptr},
+        {"input from a file", " <in &\r", "0\n"},
+    };
+    for (const started_behind_case& c : cases) {
+        shell_session shell;
+        if (c.input != nullptr) shell.scratch.write("in", c.input);
+        shell.session.type(c.extra);
+        ASSERT_TRUE(shell.session.wait_for("$ ")) << c.label << shell.session.output();
+        const size_t started = shell.session.output().size();
+        // Stopped once it gets as far as the terminal.
+        bool stopped = false;
+        for (int tries = 0; tries < 100 && !stopped; ++tries) {
+            stopped = shell.command("sleep 0.1; jobs").find("Stopped") != std::string::npos;
+        }
+        EXPECT_TRUE(stopped) << c.label << shell.session.output();
+        const std::string background = shell.session.output().substr(started);
+        EXPECT_EQ(background.find("\x1b"), std::string::npos) << c.label << background;
+        EXPECT_EQ(background.find(choice_prompt), std::string::npos) << c.label << background;
+        shell.session.type("fg\r");
+        ASSERT_TRUE(shell.session.wait_for(choice_prompt)) << c.label << shell.session.output();
+        if (c.input == nullptr) shell.session.type("0\r");
+        ASSERT_TRUE(shell.session.wait_for("正常结束！")) << c.label << shell.session.output();
+        shell.command("exit");
+    }
 }
 
 }  // namespace
