@@ -103,7 +103,7 @@ winsize window_size() {
 }
 
 int window_rows(void*) { return window_size().ws_row; }
-int window_columns(void*) { return window_size().ws_col; }
+int window_columns(void*) { return terminal_columns(); }
 
 bool keys_waiting(void*) {
     if (typed.raw_len > 0) return true;

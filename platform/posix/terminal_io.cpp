@@ -6,6 +6,7 @@
 #include "terminal_modes.h"
 #include "write_fully.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,12 @@ long read_stdin_within(char* buf, size_t cap, int timeout_ms) {
     if (r < 0 && errno == EINTR) return -1;
     if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
     return r > 0 ? static_cast<long>(r) : 0;
+}
+
+int terminal_columns() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
 }
 
 size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap) {

@@ -41,6 +41,9 @@ size_t read_stdin(char* buf, size_t cap);
 // came in that time or a signal cut the wait short.
 long read_stdin_within(char* buf, size_t cap, int timeout_ms);
 
+// The window's columns now; 0 when unknown.
+int terminal_columns();
+
 // GBK text as the terminal is sent it, into `out`; for a line of text,
 // far shorter than the converter's buffer.
 size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap);

@@ -51,8 +51,9 @@ void add_shown(const char* bytes, size_t n) {
 
 // A line starts after the prompt, in the column the prompt reached.
 void begin_line() {
+    lines.editor.width = terminal_columns();
     screen_position prompt_end;
-    advance_position(prompt_end, lines.prompt, lines.prompt_len, 0);
+    advance_position(prompt_end, lines.prompt, lines.prompt_len, lines.editor.width);
     lines.editor.start_column = prompt_end.column;
     lines.editor.ambiguous_wide = device.utf8 && !device.pad_columns;
 }

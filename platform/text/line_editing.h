@@ -24,6 +24,7 @@ struct line_editor {
     typed_charset charset = typed_charset::utf8;
     bool ambiguous_wide = false;  // see `typed_char_columns`
     int start_column = 0;         // the column the line starts in, for tabs
+    int width = 0;                // the window's columns, for wraps; 0 when unknown
     unsigned char partial[4];     // a character's first bytes, not yet echoed
     size_t partial_len = 0;
 };

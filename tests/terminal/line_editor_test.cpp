@@ -270,6 +270,26 @@ session_case continued_in_front() {
     return c;
 }
 
+std::string times(int n, const std::string& text) {
+    std::string all;
+    for (int k = 0; k < n; ++k) all += text;
+    return all;
+}
+
+// At 31 columns the 13th character of a name wraps after a hole; an emoji
+// takes two columns: each is erased whole, and the screen shows the line
+// as it is stored.
+session_case wrap_hole_and_emoji_at_a_narrow_window() {
+    session_case c;
+    c.label = "WrapHoleAndEmojiErasedAt31Columns";
+    c.columns = 31;
+    c.steps = add_and_save(c.locale, times(13, "十") + times(4, "\x7f") + "A\r", "a🚀b\x7f\x7fZ\r");
+    c.shown = {"姓名：" + times(13, "十") + erased(9) + "A\n", "籍贯：a🚀b" + erased(3) + "Z\n"};
+    c.saved_name = gbk(times(9, "十") + "A");
+    c.saved_native_place = "aZ";
+    return c;
+}
+
 // Stopped where no handler sees it (SIGSTOP) and the terminal put back in
 // line mode meanwhile: the continue reads the modes, sets the program's
 // own again and draws the line; Erase is the program's.
@@ -440,7 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
-                      stopped_unseen_in_line_mode(), continued_at_the_sort_question()),
+                      stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
+                      wrap_hole_and_emoji_at_a_narrow_window()),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
