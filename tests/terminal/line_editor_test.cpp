@@ -18,6 +18,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ std::string erased(int columns) {
     std::string back;
     for (int k = 0; k < columns; ++k) back += "\b \b";
     return back;
-}
-
-size_t count_in(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 std::string one_record() {
@@ -162,7 +157,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         EXPECT_EQ(field(record::native_place, record::native_place_width), c.saved_native_place);
     }
     if (c.pauses >= 0) {
-        EXPECT_EQ(count_in(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
+        EXPECT_EQ(count_of(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
     }
     if (c.copy_of_data_file) {
         EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
@@ -603,7 +598,7 @@ TEST(OwnLineEditingWithAShell, PastedWorkWaitsForTheFrontAfterBg) {
     EXPECT_FALSE(shell.scratch.exists("engineer.txt"));
     const std::string background = shell.session.output().substr(in_background);
     EXPECT_EQ(background.find("\x1b"), std::string::npos) << background;
-    EXPECT_LE(count_in(background, listed), 1u) << background;  // at most a piece under way
+    EXPECT_LE(count_of(background, listed), 1u) << background;  // at most a piece under way
     const size_t in_front = shell.session.output().size();
     shell.session.type("fg\r");
     ASSERT_TRUE(shell.session.wait_for("信息保存成功！")) << shell.session.output();
@@ -611,7 +606,7 @@ TEST(OwnLineEditingWithAShell, PastedWorkWaitsForTheFrontAfterBg) {
     EXPECT_TRUE(shell.scratch.exists("engineer.txt"));
     // The listings not yet made come after `fg` (Ctrl-Z throws away what
     // the terminal had not shown yet, so the whole are not counted).
-    EXPECT_GE(count_in(shell.session.output().substr(in_front), listed), 30u);
+    EXPECT_GE(count_of(shell.session.output().substr(in_front), listed), 30u);
     shell.session.type("0\r");
     ASSERT_TRUE(shell.session.wait_for("正常结束！")) << shell.session.output();
     shell.command("exit");
