@@ -226,7 +226,8 @@ void end_if_signalled(int tty) {
 
 // Input that is always there (a file, a pipe that never runs dry) makes
 // every wait end at once, and the old mask comes back before a signal
-// that arrived meanwhile is delivered: it is looked for after each wait.
+// that arrived meanwhile is delivered: it is looked for after each wait
+// that found none, and let in by the read after one that found some.
 // One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
     if (ending.caught != 0) end_by(ending.caught);
@@ -237,8 +238,10 @@ wait_result wait_for_input(int fd, int timeout_ms) {
     const sigset_t* mask = ending.installed ? &ending.waiting_mask : nullptr;
     int n = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, mask);
     int error = errno;
-    end_if_signalled(-1);
+    // Input there: the read that follows lets the signals in, and one
+    // pending is acted on then.
     if (n > 0) return wait_result::ready;
+    end_if_signalled(-1);
     if (n == 0) return wait_result::timed_out;
     if (error != EINTR) return wait_result::ready;  // the read that follows tells what is wrong
     return wait_result::interrupted;

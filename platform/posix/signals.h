@@ -25,9 +25,10 @@ enum class wait_result { ready, timed_out, interrupted };
 
 // Waits until `fd` has input, letting the ending signals in meanwhile, for
 // at most `timeout_ms` milliseconds (-1: as long as it takes).  An ending
-// signal that arrived by the time the wait is over, whatever it found, is
-// acted on here and never returns.  `interrupted` tells of another signal
-// (a stop and continue); the caller waits again.
+// signal that arrived by the time a wait that found no input is over is
+// acted on here and never returns; after `ready` the caller reads with
+// `read_dialogue`, which acts on one.  `interrupted` tells of another
+// signal (a stop and continue); the caller waits again.
 wait_result wait_for_input(int fd, int timeout_ms);
 
 // Reads standard input that the wait found ready, as read(2) does.  A

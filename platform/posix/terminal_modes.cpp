@@ -25,6 +25,10 @@ struct terminal_modes {
     volatile sig_atomic_t stop_owed = 0;
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
+    // The program was in front after this many continues: a job in front
+    // leaves it only by a stop, so it is in front until the next one.
+    volatile sig_atomic_t front_after = -1;
+    pid_t group = 0;  // the program's process group
     long long answer_deadline_ms = 0;
     void (*settle)() = nullptr;
     // The screen's last line while keys are awaited; null otherwise.
@@ -64,7 +68,8 @@ void write_in_handler(const char* seq, size_t n) {
 bool in_foreground() {
     pid_t front = tcgetpgrp(STDIN_FILENO);
     if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
-    return front == -1 || front == getpgrp();
+    if (modes.group == 0) modes.group = getpgrp();
+    return front == -1 || front == modes.group;
 }
 
 // A continue that comes while the stop's handler hands the terminal back
@@ -249,12 +254,15 @@ bool take_owed_stop() {
 void settle_before_restore(void (*settle)()) { modes.settle = settle; }
 
 void wait_until_in_front(int stop_signal) {
+    if (modes.front_after == modes.continues) return;
     while (!stopped_until_in_front(stop_signal) && may_be_stopped_by(stop_signal)) {
         end_if_signalled(-1);
         // Not stopped (a job no shell looks after any more): the next
         // signal, a hang-up or a continue, is waited for.
         wait_for_a_signal();
     }
+    sig_atomic_t seen = modes.continues;
+    if (in_foreground()) modes.front_after = seen;
 }
 
 void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {
