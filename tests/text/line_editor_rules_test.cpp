@@ -97,6 +97,10 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
          "xe\xCC\x81" + erased(1) + "\n"},
         {"a joiner between emoji takes no column", typed_charset::utf8, "👩\u200D💻\x7f\x7f\n", "\n",
          "👩\u200D💻" + erased(2) + erased(2) + "\n"},
+        {"word erase over ASCII words and digits", typed_charset::utf8, "ab cd12\x17x\n", "ab x\n",
+         "ab cd12" + erased(4) + "x\n"},
+        {"a lone UTF-8 lead byte, then Erase", typed_charset::utf8, "a\xE5\x7f\n", "a\n", "a?" + erased(1) + "\n"},
+        {"BIG5: a lead byte before no trail", typed_charset::big5, "\xA4 x\n", "\xA4 x\n", "? x\n"},
         {"a tab past the last tab stop", typed_charset::utf8, "\t\x7f\n", "\n", "\t" + erased(2) + "\n", 17,
          false, 20},
     };
