@@ -539,9 +539,16 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     const size_t in_background = session.output().size();
     session.type("echo shell\r");
     ASSERT_TRUE(session.wait_for("\nshell")) << session.output();
-    session.type("jobs\r");
-    ASSERT_TRUE(session.wait_for("Stopped")) << session.output();
-    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    // Stopped again as soon as it runs behind the shell.
+    bool stopped = false;
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        const size_t asked = session.output().size();
+        session.type("sleep 0.1; jobs\r");
+        ASSERT_TRUE(session.wait_for("]+")) << session.output();
+        ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+        stopped = session.output().find("Stopped", asked) != std::string::npos;
+    }
+    EXPECT_TRUE(stopped) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
     const std::string background = session.output().substr(in_background);
     EXPECT_EQ(background.find('\x1b'), std::string::npos) << background;
@@ -593,8 +600,12 @@ TEST(OwnLineEditingWithAShell, PastedWorkWaitsForTheFrontAfterBg) {
     ASSERT_TRUE(shell.session.wait_for("$ ")) << shell.session.output();
     const size_t in_background = shell.session.output().size();
     shell.command("bg");
-    const std::string state = shell.command("echo state=$(ps -o stat= -p $(jobs -p))");
-    EXPECT_NE(state.find("state=T"), std::string::npos) << state;
+    bool stopped = false;  // as soon as it runs behind the shell
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        stopped = shell.command("sleep 0.1; echo state=$(ps -o stat= -p $(jobs -p))").find("state=T") !=
+                  std::string::npos;
+    }
+    EXPECT_TRUE(stopped) << shell.session.output();
     EXPECT_FALSE(shell.scratch.exists("engineer.txt"));
     const std::string background = shell.session.output().substr(in_background);
     EXPECT_EQ(background.find("\x1b"), std::string::npos) << background;
