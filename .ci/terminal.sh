@@ -39,3 +39,10 @@ if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gb18030$'; then
     localedef -i zh_CN -f GB18030 zh_CN.GB18030
 fi
 echo "tmux: $(tmux -V); locale: $(locale -a | grep -iE '^c\.utf-?8$')"
+
+# The width table's test reads the Unicode data it was made from.
+if [ ! -f /usr/share/unicode/EastAsianWidth.txt ]; then
+    echo "installing unicode-data"
+    apt-get update
+    apt-get install -y --no-install-recommends unicode-data
+fi

@@ -43,7 +43,8 @@ void note_signal(int sig) { ending.caught = sig; }
 
 bool same_file(int a, int b) {
     struct stat sa, sb;
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool is_output(int fd) { return fd == STDOUT_FILENO || fd == STDERR_FILENO; }
@@ -64,12 +65,15 @@ void mark_cut(int fd) {
 // An output that takes nothing within the wait is stuck, so that the
 // ending neither hangs on it nor writes to it after the copy.
 void find_stuck_outputs() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ending_output_wait_ms);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ending_output_wait_ms);
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         if (ending.stuck[fd]) continue;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) == 0) mark_stuck(fd);
+        if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) == 0)
+            mark_stuck(fd);
     }
 }
 
@@ -181,9 +185,32 @@ void catch_ending_signals() {
     }
 }
 
+bool ending_signal_waiting() {
+    if (ending.caught != 0) return true;
+    sigset_t pending;
+    if (!ending.installed || sigpending(&pending) != 0) return false;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        if (sigismember(&ending.caught_set, sig) && sigismember(&pending, sig)) return true;
+    }
+    return false;
+}
+
+void wait_for_a_signal() {
+    if (ending.caught != 0) end_by(ending.caught);
+    sigset_t mask;
+    if (ending.installed) {
+        mask = ending.waiting_mask;
+    } else {
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+    }
+    sigsuspend(&mask);
+    if (ending.caught != 0) end_by(ending.caught);
+}
+
 void end_if_signalled(int tty) {
     if (!ending.installed || ending.ending) return;
-    if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP)) ending.caught = SIGHUP;
+    if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP))
+        ending.caught = SIGHUP;
     if (ending.caught == 0) {
         sigset_t pending;
         if (sigpending(&pending) != 0) return;
@@ -199,7 +226,8 @@ void end_if_signalled(int tty) {
 
 // Input that is always there (a file, a pipe that never runs dry) makes
 // every wait end at once, and the old mask comes back before a signal
-// that arrived meanwhile is delivered: it is looked for after each wait.
+// that arrived meanwhile is delivered: it is looked for after each wait
+// that found none, and let in by the read after one that found some.
 // One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
     if (ending.caught != 0) end_by(ending.caught);
@@ -210,8 +238,10 @@ wait_result wait_for_input(int fd, int timeout_ms) {
     const sigset_t* mask = ending.installed ? &ending.waiting_mask : nullptr;
     int n = ::pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, mask);
     int error = errno;
-    end_if_signalled(-1);
+    // Input there: the read that follows lets the signals in, and one
+    // pending is acted on then.
     if (n > 0) return wait_result::ready;
+    end_if_signalled(-1);
     if (n == 0) return wait_result::timed_out;
     if (error != EINTR) return wait_result::ready;  // the read that follows tells what is wrong
     return wait_result::interrupted;

@@ -25,9 +25,10 @@ enum class wait_result { ready, timed_out, interrupted };
 
 // Waits until `fd` has input, letting the ending signals in meanwhile, for
 // at most `timeout_ms` milliseconds (-1: as long as it takes).  An ending
-// signal that arrived by the time the wait is over, whatever it found, is
-// acted on here and never returns.  `interrupted` tells of another signal
-// (a stop and continue); the caller waits again.
+// signal that arrived by the time a wait that found no input is over is
+// acted on here and never returns; after `ready` the caller reads with
+// `read_dialogue`, which acts on one.  `interrupted` tells of another
+// signal (a stop and continue); the caller waits again.
 wait_result wait_for_input(int fd, int timeout_ms);
 
 // Reads standard input that the wait found ready, as read(2) does.  A
@@ -47,6 +48,14 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap);
 // the program ends, a write waits at most a tenth of a second for an
 // output, and nothing more goes to one that takes nothing.
 ssize_t write_dialogue(int fd, const void* p, size_t n);
+
+// An ending signal has come or waits, not yet acted on.  Safe in a
+// signal handler.
+bool ending_signal_waiting();
+
+// Waits for the next signal of any kind, the ending signals let in; one
+// of them is acted on here.
+void wait_for_a_signal();
 
 // Acts on an ending signal already delivered or still pending.  Called
 // where the input has ended.  A hang-up ends the input at once, but its

@@ -7,13 +7,14 @@
 #include "terminal_input.h"
 #include "terminal_modes.h"
 #include "typed_lines.h"
-#include "width_question.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +61,7 @@ size_t whole_characters_typed(char* buf, size_t n) {
 // The end of what a person types at a terminal is the usual way out
 // (Ctrl-D): records not saved are kept as a signal would keep them.
 size_t read_raw(void*, char* buf, size_t cap) {
+    if (device.in_tty) wait_until_in_front(SIGTTIN);  // also for a line typed ahead
     size_t got;
     if (own_editing()) {
         got = read_typed_line(buf, cap);
@@ -72,6 +74,7 @@ size_t read_raw(void*, char* buf, size_t cap) {
 }
 
 size_t read_typed(void*, char* buf, size_t cap) {
+    if (device.in_tty) wait_until_in_front(SIGTTIN);
     for (;;) {
         size_t produced =
             convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
@@ -100,7 +103,7 @@ winsize window_size() {
 }
 
 int window_rows(void*) { return window_size().ws_row; }
-int window_columns(void*) { return window_size().ws_col; }
+int window_columns(void*) { return terminal_columns(); }
 
 bool keys_waiting(void*) {
     if (typed.raw_len > 0) return true;
@@ -116,6 +119,7 @@ void pick_converters(bool err_tty) {
     locale_codeset(charset, sizeof charset);
     device.double_byte_typing = device.in_tty && is_double_byte_charset(charset);
     typed.charset = typing_charset(charset);
+    read_typed_charset(typed.charset);
     const char* typed_from = typed_text_charset(charset);
     if (device.in_tty && typed_from != nullptr) {
         device.from_terminal = iconv_open("GBK", typed_from);
@@ -155,12 +159,51 @@ void edit_own_lines() {
         typed.charset);
 }
 
+// The question waits this long before the dialogue starts without its
+// answer; the answer is owed this long, and a slower one is lost.
+constexpr long long question_wait_ms = 200;
+constexpr long long answer_owed_ms = 1000;
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The piece was drawn in column 1; where the cursor went tells its width.
+// It counts from the next output on.
+void note_column(int column) { device.pad_columns = column - 1 != 2; }
+
+// The question a UTF-8 terminal is asked at the start: how wide it draws
+// a box piece ("─" drawn, then where did the cursor go?).  The answer
+// decides `device.pad_columns` whenever it comes; until a second after
+// the question, the program does not hand the terminal back without it.
+// Keys typed meanwhile are held for the line editor, in order.
+void ask_box_piece_width() {
+    on_first_column(note_column);
+    settle_before_restore(settle_answer);
+    mark_question_drawn(true);
+    long long asked = now_ms();
+    expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
+    const char ask[] = "\r\xE2\x94\x80\x1b[6n";
+    write_all(STDOUT_FILENO, ask, sizeof ask - 1);
+    // Room for one more chunk of keys.
+    while (!terminal_answers().answered && !typing_ended() && held_key_room() >= 1024) {
+        long long left = asked + question_wait_ms - now_ms();
+        if (left <= 0) break;
+        take_typed_input(static_cast<int>(left));
+    }
+    const char piece_erased[] = "\r\x1b[K";
+    write_all(STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
+    mark_question_drawn(false);
+}
+
 }  // namespace
 
 console_io open_terminal() {
     device.in_tty = isatty(STDIN_FILENO) != 0;
     device.out_tty = isatty(STDOUT_FILENO) != 0;
-    pick_converters(isatty(STDERR_FILENO) != 0);
+    device.err_tty = isatty(STDERR_FILENO) != 0;
+    pick_converters(device.err_tty);
     bool plain = plain_terminal();
     console_io io{};
     io.read = device.from_terminal == no_iconv ? read_raw : read_typed;

@@ -15,7 +15,6 @@
 namespace {
 
 struct terminal_input {
-    int idle[2] = {-1, -1};  // a pipe nobody writes to: a wait that only lets signals in
     report_filter answers;
     void (*column_noted)(int) = nullptr;
     char held[8192];
@@ -35,8 +34,11 @@ void take(const char* chunk, size_t n) {
     }
 }
 
+// A byte the filter held back can come out with the next one: one more
+// is kept free.
 size_t chunk_room(size_t cap) {
-    size_t room = sizeof input.held - input.held_len;
+    size_t free = sizeof input.held - input.held_len;
+    size_t room = free > 0 ? free - 1 : 0;
     return room < cap ? room : cap;
 }
 
@@ -66,19 +68,6 @@ int wait_limit(int timeout_ms) {
     return timeout_ms < 0 || owed < timeout_ms ? owed : timeout_ms;
 }
 
-// Behind the shell, the program reads nothing (the terminal would stop
-// it) and looks ten times a second whether it is in front again.
-void wait_until_in_front() {
-    if (input.idle[0] < 0 && ::pipe(input.idle) != 0) input.idle[0] = input.idle[1] = -1;
-    while (!back_in_front()) {
-        if (input.idle[0] >= 0) {
-            wait_for_input(input.idle[0], 100);
-        } else {
-            ::poll(nullptr, 0, 100);
-        }
-    }
-}
-
 void stop_if_owed() {
     if (!take_owed_stop()) return;
     settle_answer();
@@ -94,7 +83,7 @@ intake take_typed_input(int timeout_ms) {
             return intake::ended;
         }
         if (chunk_room(1) == 0) return intake::timed_out;  // what is held must be used first
-        if (left_in_background()) wait_until_in_front();
+        wait_until_in_front(SIGTTIN);
         int limit = wait_limit(timeout_ms);
         char chunk[1024];
         long got = read_stdin_within(chunk, chunk_room(sizeof chunk), limit);
@@ -146,6 +135,8 @@ void use_held_keys(size_t n) {
 bool typing_ended() { return input.ended; }
 
 const report_filter& terminal_answers() { return input.answers; }
+
+void read_typed_charset(typed_charset charset) { input.answers.charset = charset; }
 
 void on_first_column(void (*noted)(int column)) { input.column_noted = noted; }
 

@@ -36,6 +36,9 @@ bool typing_ended();
 
 const report_filter& terminal_answers();
 
+// Where typed characters start, so that none is taken for a control.
+void read_typed_charset(typed_charset charset);
+
 // Calls `noted` once, with the column of the first position report.
 void on_first_column(void (*noted)(int column));
 

@@ -3,11 +3,14 @@
 #include "../text/columns.h"
 #include "../text/utf8.h"
 #include "signals.h"
+#include "terminal_modes.h"
 #include "write_fully.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 terminal_device device;
@@ -22,7 +25,8 @@ void put_utf8(converted_output& out, char32_t cp) {
         out.put(&c, 1);
         return;
     }
-    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+    char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                      static_cast<char>(0x80 | (cp & 0x3F))};
     out.put(bytes, sizeof bytes);
 }
@@ -30,18 +34,34 @@ void put_utf8(converted_output& out, char32_t cp) {
 // On a UTF-8 terminal a character that shows in one column gets a second
 // one, as the GBK console gives it.
 void pad_column(converted_output& out, const char* converted, size_t len) {
-    char32_t filler = second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
+    char32_t filler =
+        second_column_filler(decode_utf8(reinterpret_cast<const unsigned char*>(converted), len));
     put_utf8(out, filler);
+}
+
+// Every byte the dialogue writes to the terminal passes here, in front.
+void gate_output(int fd) {
+    if ((fd == STDOUT_FILENO && device.out_tty) || (fd == STDERR_FILENO && device.err_tty)) {
+        wait_until_in_front(SIGTTOU);
+    }
+}
+
+// Before each piece: a long listing stopped halfway and continued in the
+// background writes no more of it there.
+ssize_t write_in_front(int fd, const void* p, size_t n) {
+    gate_output(fd);
+    return write_dialogue(fd, p, n);
 }
 
 }  // namespace
 
 void write_all(int fd, const char* p, size_t n) {
-    if (!write_fully_with(write_dialogue, fd, p, n) && fd == STDOUT_FILENO) device.stdout_failed = true;
+    if (!write_fully_with(write_in_front, fd, p, n) && fd == STDOUT_FILENO)
+        device.stdout_failed = true;
 }
 
 void write_converted(int fd, const char* bytes, size_t n) {
-    converted_output out(fd, write_dialogue);
+    converted_output out(fd, write_in_front);
     put_gbk_text(out, device.to_terminal, bytes, n, device.pad_columns ? pad_column : nullptr);
     out.flush();
     if (!out.ok && fd == STDOUT_FILENO) device.stdout_failed = true;
@@ -60,6 +80,12 @@ long read_stdin_within(char* buf, size_t cap, int timeout_ms) {
     if (r < 0 && errno == EINTR) return -1;
     if (r <= 0) end_if_signalled(device.in_tty ? STDIN_FILENO : -1);
     return r > 0 ? static_cast<long>(r) : 0;
+}
+
+int terminal_columns() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
 }
 
 size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap) {

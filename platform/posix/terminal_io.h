@@ -17,6 +17,7 @@ struct terminal_device {
     bool pad_columns = false;          // it shows box pieces in one column
     bool in_tty = false;
     bool out_tty = false;
+    bool err_tty = false;
     // Typed in a double-byte charset, which the kernel's line editing
     // erases a byte at a time.
     bool double_byte_typing = false;
@@ -39,6 +40,9 @@ size_t read_stdin(char* buf, size_t cap);
 // The same within `timeout_ms` (-1: as long as it takes); -1 when nothing
 // came in that time or a signal cut the wait short.
 long read_stdin_within(char* buf, size_t cap, int timeout_ms);
+
+// The window's columns now; 0 when unknown.
+int terminal_columns();
 
 // GBK text as the terminal is sent it, into `out`; for a line of text,
 // far shorter than the converter's buffer.

@@ -1,5 +1,6 @@
 #include "terminal_modes.h"
 
+#include "signals.h"
 #include "write_fully.h"
 
 #include <unistd.h>
@@ -22,8 +23,12 @@ struct terminal_modes {
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
     volatile sig_atomic_t answer_owed = 0;
     volatile sig_atomic_t stop_owed = 0;
-    volatile sig_atomic_t handed_back = 0;    // stopped: the shell had the terminal
-    volatile sig_atomic_t in_background = 0;  // continued behind the shell (`bg`)
+    volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
+    volatile sig_atomic_t continues = 0;    // continue signals so far
+    // The program was in front after this many continues: a job in front
+    // leaves it only by a stop, so it is in front until the next one.
+    volatile sig_atomic_t front_after = -1;
+    pid_t group = 0;  // the program's process group
     long long answer_deadline_ms = 0;
     void (*settle)() = nullptr;
     // The screen's last line while keys are awaited; null otherwise.
@@ -63,7 +68,8 @@ void write_in_handler(const char* seq, size_t n) {
 bool in_foreground() {
     pid_t front = tcgetpgrp(STDIN_FILENO);
     if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
-    return front == -1 || front == getpgrp();
+    if (modes.group == 0) modes.group = getpgrp();
+    return front == -1 || front == modes.group;
 }
 
 // A continue that comes while the stop's handler hands the terminal back
@@ -80,6 +86,13 @@ void on_signal(int sig, void (*handler)(int)) {
 long long now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the program changes: line editing, echo, and how a read waits.
+bool same_own_modes(const termios& now) {
+    const tcflag_t changed = ICANON | ECHO;
+    return (now.c_lflag & changed) == (modes.own.c_lflag & changed) &&
+           now.c_cc[VMIN] == modes.own.c_cc[VMIN] && now.c_cc[VTIME] == modes.own.c_cc[VTIME];
 }
 
 void hand_back_in_handler() {
@@ -107,6 +120,30 @@ void draw_again_in_handler() {
     write_in_handler(modes.line, modes.line_len);
 }
 
+// A stop signal the program blocks or ignores stops nothing: on its way
+// out, or started so by its parent, it goes on.
+bool may_be_stopped_by(int sig) {
+    sigset_t blocked;
+    struct sigaction action {};
+    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
+        return false;
+    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
+}
+
+// Behind the shell, the whole job is stopped as the terminal stops a
+// background job, until it is continued in front.  False when nothing
+// stops it: the signal blocked or ignored, a job no shell looks after
+// any more, an ending signal to act on.
+bool stopped_until_in_front(int stop_signal) {
+    while (!in_foreground()) {
+        if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
+        sig_atomic_t seen = modes.continues;
+        kill(0, stop_signal);
+        if (modes.continues == seen) return false;
+    }
+    return true;
+}
+
 // Stopped (Ctrl-Z), the program hands the shell the terminal as it found
 // it: the drawn piece of the question gone, echo and line editing back,
 // its own colours.  The handler returns once the program is continued.
@@ -127,17 +164,25 @@ void put_back_and_stop(int) {
     sigaddset(&stop, SIGCONT);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
+    // Continued behind the shell (`bg`): stopped again before whatever was
+    // under way (a write) goes on there.
+    stopped_until_in_front(SIGTTOU);
     on_signal(SIGTSTP, put_back_and_stop);
     errno = saved;
 }
 
 // In front again, the modes and colours come back, and the line the
 // program waits on is drawn again below what the shell wrote.
+// The modes are read back rather than remembered: whoever had the
+// terminal meanwhile (a shell, `stty`, a SIGSTOP that no handler saw) may
+// have set its own.
 void take_terminal_again() {
-    modes.in_background = 0;
-    if (modes.own_wanted && !modes.own_set) {
+    if (modes.own_wanted) {
+        termios now;
+        if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_own_modes(now)) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+        }
         modes.own_set = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
     }
     if (modes.colored_wanted && !modes.colored_set) {
         modes.colored_set = 1;
@@ -147,16 +192,13 @@ void take_terminal_again() {
 }
 
 // Continued in the background (`bg`), the program leaves the terminal
-// alone; the dialogue waits until it is in front again, since `fg` on a
-// job that runs sends no continue.
+// alone: the gate stops it before its next step of the dialogue.
 void set_again(int) {
     int saved = errno;
+    modes.continues = modes.continues + 1;
     modes.stop_owed = 0;
-    if (in_foreground()) {
-        take_terminal_again();
-    } else {
-        modes.in_background = 1;
-    }
+    modes.handed_back = 1;  // stopped by any means, the screen's last line may be gone
+    if (in_foreground()) take_terminal_again();
     errno = saved;
 }
 
@@ -211,12 +253,16 @@ bool take_owed_stop() {
 
 void settle_before_restore(void (*settle)()) { modes.settle = settle; }
 
-bool left_in_background() { return modes.in_background != 0; }
-
-bool back_in_front() {
-    if (!in_foreground()) return false;
-    take_terminal_again();
-    return true;
+void wait_until_in_front(int stop_signal) {
+    if (modes.front_after == modes.continues) return;
+    while (!stopped_until_in_front(stop_signal) && may_be_stopped_by(stop_signal)) {
+        end_if_signalled(-1);
+        // Not stopped (a job no shell looks after any more): the next
+        // signal, a hang-up or a continue, is waited for.
+        wait_for_a_signal();
+    }
+    sig_atomic_t seen = modes.continues;
+    if (in_foreground()) modes.front_after = seen;
 }
 
 void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {

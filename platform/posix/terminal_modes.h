@@ -35,11 +35,12 @@ int answer_wait_ms();
 // (once the answer is settled) by raising SIGTSTP again.
 bool take_owed_stop();
 
-// Continued in the background (`bg`): the program must read nothing until
-// it is in front again, when `back_in_front` gives it its modes, colours
-// and line again and returns true.
-bool left_in_background();
-bool back_in_front();
+// The gate of every step of the dialogue at a terminal: behind the shell,
+// the program is stopped by `stop_signal` (SIGTTIN before a read, SIGTTOU
+// before a write), as the terminal stops a background job, and goes on
+// once it is in front again, continued with its modes, colours and line.
+// Nothing is polled.  Where the signal is blocked or ignored it goes on.
+void wait_until_in_front(int stop_signal);
 
 // What must be settled with the terminal before it is handed back, called
 // once by `restore_terminal`.

@@ -51,13 +51,34 @@ void add_shown(const char* bytes, size_t n) {
 
 // A line starts after the prompt, in the column the prompt reached.
 void begin_line() {
+    lines.editor.width = terminal_columns();
     screen_position prompt_end;
-    advance_position(prompt_end, lines.prompt, lines.prompt_len, 0);
+    advance_position(prompt_end, lines.prompt, lines.prompt_len, lines.editor.width);
     lines.editor.start_column = prompt_end.column;
     lines.editor.ambiguous_wide = device.utf8 && !device.pad_columns;
 }
 
+// Where the last line with text starts among the `n` bytes: after the
+// last line break before its text; 0 when there is none.
+size_t last_line_start(const char* gbk, size_t n) {
+    size_t text_end = n;
+    while (text_end > 0 && gbk[text_end - 1] == '\n') --text_end;
+    size_t start = text_end;
+    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
+    return start;
+}
+
 void echo_nothing(const char*, size_t) {}
+
+// Ctrl-L: the prompt and the line so far on a line of their own.
+void draw_line_again(echo_function echo) {
+    if (echo == echo_nothing) return;  // keys typed ahead are shown once edited
+    echo("\n", 1);
+    size_t shown = shown_on_terminal(lines.prompt, lines.prompt_len, lines.prompt_shown,
+                                     sizeof lines.prompt_shown);
+    echo(lines.prompt_shown, shown);
+    echo_line(lines.editor, echo);
+}
 
 // Edits what is held until a line is done or the input ends in it.
 edit_result edit_held(echo_function echo) {
@@ -66,7 +87,13 @@ edit_result edit_held(echo_function echo) {
     size_t used = 0;
     edit_result r = edit_result::more;
     while (used < n && r == edit_result::more) {
-        r = edit_byte(lines.editor, static_cast<unsigned char>(keys[used++]), lines.keys, echo);
+        auto c = static_cast<unsigned char>(keys[used++]);
+        if (is_ignored_key(c, lines.keys)) continue;
+        r = edit_byte(lines.editor, c, lines.keys, echo);
+        if (r == edit_result::draw_again) {
+            draw_line_again(echo);
+            r = edit_result::more;
+        }
     }
     use_held_keys(used);
     return r;
@@ -133,15 +160,20 @@ void start_own_editing(const edit_keys& keys, typed_charset charset) {
 
 bool own_editing() { return lines.on; }
 
+// The screen's last line with text: the question before the typed line,
+// also one that ends in a line break.  A line break inside `gbk` before
+// its last text starts the line anew.
 void note_shown(const char* gbk, size_t n) {
-    size_t start = n;
-    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
+    size_t start = last_line_start(gbk, n);
     if (start > 0) lines.prompt_len = 0;
     size_t take = n - start;
     size_t room = sizeof lines.prompt - lines.prompt_len;
     if (take > room) take = room;  // a prompt longer than any of the program's
     std::memcpy(lines.prompt + lines.prompt_len, gbk + start, take);
     lines.prompt_len += take;
+    size_t kept = last_line_start(lines.prompt, lines.prompt_len);
+    std::memmove(lines.prompt, lines.prompt + kept, lines.prompt_len - kept);
+    lines.prompt_len -= kept;
 }
 
 void note_screen_cleared() { lines.prompt_len = 0; }

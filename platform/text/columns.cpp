@@ -1,20 +1,11 @@
 #include "columns.h"
 
 #include "gbk_chars.h"
+#include "width_table.h"
 
 namespace {
 
-// The wide and fullwidth blocks: Hangul Jamo, CJK radicals to Yi, Hangul
-// syllables, CJK compatibility forms, the small form variants (﹐﹑﹒…),
-// the fullwidth forms, the pictographs and emoji, and the CJK extensions
-// of planes 2 and 3.
-bool is_wide(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFE30 && cp <= 0xFE6B) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-           (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
-           (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD);
-}
+bool is_wide(char32_t cp) { return unicode_columns(cp) == 2; }
 
 }  // namespace
 
@@ -22,17 +13,61 @@ char32_t second_column_filler(char32_t cp) {
     if (is_wide(cp)) return 0;
     // The box pieces of GBK are U+2500 to U+254B.
     switch (cp) {
-        case 0x2500: case 0x2504: case 0x2508: case 0x250C: case 0x250E: case 0x2514:
-        case 0x2516: case 0x251C: case 0x251E: case 0x251F: case 0x2520: case 0x252C:
-        case 0x252D: case 0x2530: case 0x2531: case 0x2534: case 0x2535: case 0x2538:
-        case 0x2539: case 0x253C: case 0x253D: case 0x2540: case 0x2541: case 0x2542:
-        case 0x2543: case 0x2545: case 0x2549:
+        case 0x2500:
+        case 0x2504:
+        case 0x2508:
+        case 0x250C:
+        case 0x250E:
+        case 0x2514:
+        case 0x2516:
+        case 0x251C:
+        case 0x251E:
+        case 0x251F:
+        case 0x2520:
+        case 0x252C:
+        case 0x252D:
+        case 0x2530:
+        case 0x2531:
+        case 0x2534:
+        case 0x2535:
+        case 0x2538:
+        case 0x2539:
+        case 0x253C:
+        case 0x253D:
+        case 0x2540:
+        case 0x2541:
+        case 0x2542:
+        case 0x2543:
+        case 0x2545:
+        case 0x2549:
             return 0x2500;  // ─ after a piece with a light right arm
-        case 0x2501: case 0x2505: case 0x2509: case 0x250D: case 0x250F: case 0x2515:
-        case 0x2517: case 0x251D: case 0x2521: case 0x2522: case 0x2523: case 0x252E:
-        case 0x252F: case 0x2532: case 0x2533: case 0x2536: case 0x2537: case 0x253A:
-        case 0x253B: case 0x253E: case 0x253F: case 0x2544: case 0x2546: case 0x2547:
-        case 0x2548: case 0x254A: case 0x254B:
+        case 0x2501:
+        case 0x2505:
+        case 0x2509:
+        case 0x250D:
+        case 0x250F:
+        case 0x2515:
+        case 0x2517:
+        case 0x251D:
+        case 0x2521:
+        case 0x2522:
+        case 0x2523:
+        case 0x252E:
+        case 0x252F:
+        case 0x2532:
+        case 0x2533:
+        case 0x2536:
+        case 0x2537:
+        case 0x253A:
+        case 0x253B:
+        case 0x253E:
+        case 0x253F:
+        case 0x2544:
+        case 0x2546:
+        case 0x2547:
+        case 0x2548:
+        case 0x254A:
+        case 0x254B:
             return 0x2501;  // ━ after a heavy one
         default:
             return ' ';
@@ -40,7 +75,8 @@ char32_t second_column_filler(char32_t cp) {
 }
 
 int character_columns(char32_t cp, bool ambiguous_wide) {
-    if (is_wide(cp)) return 2;
+    int columns = unicode_columns(cp);
+    if (columns != 1) return columns;
     return ambiguous_wide && cp >= 0x80 ? 2 : 1;
 }
 

@@ -12,10 +12,11 @@
 // rest.  Returns 0 for a character that takes two columns already.
 char32_t second_column_filler(char32_t code_point);
 
-// The columns a UTF-8 terminal draws a character with: two for a wide one
-// (CJK, Hangul, fullwidth forms, emoji), one for any other; where the
-// terminal draws ambiguous characters wide (it said so of the box piece),
-// two for every non-ASCII one.
+// The columns a UTF-8 terminal draws a character with, by Unicode's
+// widths (width_table.h): two for a wide one (CJK, Hangul, fullwidth
+// forms, emoji), none for a combining mark or a zero-width joiner, one for
+// any other; where the terminal draws ambiguous characters wide (it said
+// so of the box piece), two for every other non-ASCII one.
 int character_columns(char32_t code_point, bool ambiguous_wide);
 
 // Where GBK text leaves the cursor on a screen `width` columns wide (0:

@@ -5,6 +5,7 @@
 namespace {
 
 const unsigned char ctrl_h = 0x08;
+const unsigned char ctrl_l = 0x0C;
 
 const unsigned char* bytes_at(const line_editor& ed, size_t at) {
     return reinterpret_cast<const unsigned char*>(ed.line) + at;
@@ -28,25 +29,46 @@ void echo_char(const line_editor& ed, const unsigned char* p, size_t n, echo_fun
     }
 }
 
-// The column the first `upto` bytes of the line reach.
+int char_columns(const line_editor& ed, size_t at, size_t n) {
+    return typed_char_columns(ed.charset, bytes_at(ed, at), n, ed.ambiguous_wide);
+}
+
+// The columns a tab at `column` moves on: to the next tab stop, on a
+// known window no further than its last column, as a terminal moves.
+int tab_columns(const line_editor& ed, int column) {
+    int in_row = ed.width > 0 ? column % ed.width : column;
+    int stop = (in_row / 8 + 1) * 8;
+    if (ed.width > 0 && stop >= ed.width) stop = in_row < ed.width - 1 ? ed.width - 1 : in_row;
+    return stop - in_row;
+}
+
+// The column the first `upto` bytes of the line reach, counted on from
+// the prompt's, rows after rows.  A wide character that finds one column
+// left in its row goes to the next, and the column it skipped counts.
 int column_after(const line_editor& ed, size_t upto) {
     int column = ed.start_column;
     for (size_t at = 0, n; at < upto; at += n) {
         n = char_at(ed, at);
-        const unsigned char* p = bytes_at(ed, at);
-        column += n == 1 && p[0] == '\t' ? 8 - column % 8
-                                         : typed_char_columns(ed.charset, p, n, ed.ambiguous_wide);
+        if (n == 1 && bytes_at(ed, at)[0] == '\t') {
+            column += tab_columns(ed, column);
+            continue;
+        }
+        int columns = char_columns(ed, at, n);
+        if (ed.width > 1 && columns == 2 && column % ed.width == ed.width - 1) ++column;
+        column += columns;
     }
     return column;
 }
 
+// Where the last character starts, with the marks that take no column of
+// their own after it: a Backspace takes them all off the screen together.
 size_t last_char_start(const line_editor& ed) {
-    size_t at = 0;
-    for (size_t n; at < ed.len; at += n) {
+    size_t cluster = 0;
+    for (size_t at = 0, n; at < ed.len; at += n) {
         n = char_at(ed, at);
-        if (at + n >= ed.len) break;
+        if (at == 0 || char_columns(ed, at, n) != 0) cluster = at;
     }
-    return at;
+    return cluster;
 }
 
 bool is_blank(const unsigned char* p, size_t n) { return n == 1 && (p[0] == ' ' || p[0] == '\t'); }
@@ -101,11 +123,22 @@ edit_result put_char(line_editor& ed, const unsigned char* p, size_t n, const ed
         erase_from(ed, 0, echo);
         return edit_result::more;
     }
-    if (c == keys.end && c != 0) return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
+    if (c == keys.end && c != 0)
+        return ed.len == 0 ? edit_result::input_end : edit_result::line_done;
+    if (c == ctrl_l) return edit_result::draw_again;
     return insert(ed, p, n, echo);
 }
 
+bool is_editing_key(unsigned char c, const edit_keys& keys) {
+    return c == '\n' || c == ctrl_h || c == ctrl_l ||
+           (c != 0 && (c == keys.erase || c == keys.kill || c == keys.end || c == keys.word_erase));
+}
+
 }  // namespace
+
+bool is_ignored_key(unsigned char c, const edit_keys& keys) {
+    return is_control_key(c) && c != '\t' && !is_editing_key(c, keys);
+}
 
 // A key never continues a character, so a byte that decides a line is
 // always the last one taken.

@@ -1,14 +1,27 @@
 #include "terminal_reports.h"
 
+#include <cstring>
+
 namespace {
 
-const char esc = '\x1b';
+using step = report_filter::step;
+
+const unsigned char esc = 0x1B;
+const unsigned char bel = 0x07;
+const unsigned char cancel = 0x18;  // CAN and SUB break a string off
+const unsigned char substitute = 0x1A;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-// The bytes of a control sequence: parameters and intermediates, then the
-// final byte.
-bool is_parameter(char c) { return c >= 0x20 && c <= 0x3F; }
-bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
+bool is_parameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// Where the bytes go: the typed text, counted.
+struct sink {
+    char* out;
+    size_t len = 0;
+    void put(unsigned char c) { out[len++] = static_cast<char>(c); }
+};
 
 // A position report tells its column: "ESC [ row ; column R", nothing more.
 int column_of(const report_filter& f) {
@@ -27,9 +40,31 @@ int column_of(const report_filter& f) {
     return which == 1 ? numbers[1] : 0;
 }
 
-// A whole control sequence, "ESC [" to the byte before `final_byte`, is
-// held.  The answers among them are noted; the keys are only dropped.
-void note_sequence(report_filter& f, char final_byte) {
+bool held_is(const report_filter& f, const char* text) {
+    size_t n = std::strlen(text);
+    return !f.overlong && f.held_len == n && std::memcmp(f.held, text, n) == 0;
+}
+
+// Only digits after "ESC [": what rxvt sends before its '$'.
+bool held_digits_only(const report_filter& f) {
+    if (f.held_len <= 2 || f.overlong) return false;
+    for (size_t k = 2; k < f.held_len; ++k) {
+        if (!is_digit(f.held[k])) return false;
+    }
+    return true;
+}
+
+// A whole control sequence: the answers among them are noted, a paste's
+// marks followed; the keys only go.
+void end_control(report_filter& f, unsigned char final_byte) {
+    f.now = step::text;
+    if (final_byte == '~' && held_is(f, "\x1b[200")) f.pasting = true;
+    if (final_byte == '~' && held_is(f, "\x1b[201")) f.pasting = false;
+    if (final_byte == 'M' && held_is(f, "\x1b[")) {
+        f.now = step::mouse;
+        f.mouse_left = 3;
+        return;
+    }
     char prefix = f.held_len > 2 ? f.held[2] : '\0';
     bool device_report = final_byte == 'c' && (prefix == '?' || prefix == '>');
     if (final_byte != 'R' && final_byte != 'n' && !device_report) return;
@@ -37,60 +72,217 @@ void note_sequence(report_filter& f, char final_byte) {
     if (final_byte == 'R' && f.column == 0 && !f.overlong) f.column = column_of(f);
 }
 
-void drop_held(report_filter& f) {
-    f.held_len = 0;
-    f.overlong = false;
-}
-
-void hold(report_filter& f, char c) {
+void hold(report_filter& f, unsigned char c) {
     if (f.held_len < sizeof f.held) {
-        f.held[f.held_len++] = c;
+        f.held[f.held_len++] = static_cast<char>(c);
     } else {
         f.overlong = true;
     }
 }
 
-// Takes `c` into the sequence held; false when `c` ends it without being
-// part of it, and is typed after all.
-bool continue_sequence(report_filter& f, char c) {
-    if (c == esc) {  // a new one: what was held was an Escape key or broken
-        drop_held(f);
-        hold(f, c);
+void begin(report_filter& f, step s) {
+    f.now = s;
+    f.held_len = 0;
+    f.overlong = false;
+    f.string_len = 0;
+    if (s == step::control) {
+        hold(f, esc);
+        hold(f, '[');
+    }
+}
+
+// What follows ESC.  False when the byte is typed after all.
+bool after_escape(report_filter& f, unsigned char c) {
+    switch (c) {
+        case '[':
+            begin(f, step::control);
+            return true;
+        case 'O':
+        case 'N':
+            begin(f, step::shift);
+            return true;
+        case ']':
+        case 'P':
+        case 'X':
+        case '^':
+        case '_':
+            begin(f, step::string);
+            return true;
+        case '\\':
+            f.now = step::text;
+            return true;  // a string's end alone
+        case esc:
+            return true;  // an Escape key, then another sequence
+        default:
+            f.now = step::text;
+            return false;  // an Escape key alone, or with Alt
+    }
+}
+
+bool in_control(report_filter& f, unsigned char c) {
+    if (c == '[' && held_is(f, "\x1b[")) {
+        f.now = step::bracket;
         return true;
     }
-    if (f.held_len == 1) {
-        if (c != '[' && c != 'O') {  // an Escape key alone, or with Alt
-            drop_held(f);
-            return false;
-        }
-        hold(f, c);
+    if (c == '$' && held_digits_only(f)) {
+        f.now = step::text;
         return true;
     }
-    if (is_parameter(c)) {
+    if (is_parameter(c) || is_intermediate(c)) {
         hold(f, c);
         return true;
     }
     if (is_final(c)) {
-        if (f.held[1] == '[') note_sequence(f, c);
-        drop_held(f);
+        end_control(f, c);
         return true;
     }
-    drop_held(f);  // broken off by a key or a character: dropped
+    f.now = step::text;  // broken off by a key or a character: dropped
     return false;
+}
+
+bool in_shift(report_filter& f, unsigned char c) {
+    if (is_parameter(c)) return true;
+    f.now = step::text;
+    return is_final(c);
+}
+
+// A string runs to BEL or ST; ESC and another byte end it too and start
+// what they start.
+bool in_string(report_filter& f, unsigned char c) {
+    if (f.now == step::string_escape) {
+        f.now = step::text;
+        if (c == '\\') return true;
+        f.now = step::escape;
+        return after_escape(f, c);
+    }
+    if (c == bel || c == cancel || c == substitute) {
+        f.now = step::text;
+        return true;
+    }
+    if (c == esc) {
+        f.now = step::string_escape;
+        return true;
+    }
+    if (++f.string_len > longest_string) {
+        f.now = step::text;
+        return false;
+    }
+    return true;
+}
+
+// An 8-bit introducer starts what its ESC form starts; any other C1
+// control goes alone.
+void start_c1(report_filter& f, unsigned char c1) {
+    f.now = step::text;
+    if (c1 == 0x9B || c1 == 0x8E || c1 == 0x8F || c1 == 0x90 || c1 == 0x98 ||
+        (c1 >= 0x9D && c1 <= 0x9F)) {
+        after_escape(f, static_cast<unsigned char>(c1 - 0x40));
+    }
+}
+
+// A byte that starts a character in a double-byte charset, and the C1
+// control it is there, or 0.
+unsigned char c1_at_start(const report_filter& f, unsigned char c) {
+    if (f.pasting || c < 0x80 || c > 0x9F) return 0;
+    return f.charset == typed_charset::single_byte || c == 0x80 ? c : 0;
+}
+
+// Follows where characters start, so that a byte inside one is never
+// taken for a control.
+void track_character(report_filter& f, unsigned char c) {
+    if (f.lead_len == sizeof f.lead) f.lead_len = 0;
+    f.lead[f.lead_len++] = c;
+    for (size_t n; f.lead_len > 0 && (n = typed_char_length(f.charset, f.lead, f.lead_len)) > 0;) {
+        std::memmove(f.lead, f.lead + n, f.lead_len - n);
+        f.lead_len -= n;
+    }
+}
+
+// In UTF-8 a C1 control is 0xC2 and a byte 0x80 to 0x9F: the 0xC2 waits
+// for the next byte.
+void take_text(report_filter& f, unsigned char c, sink& out) {
+    if (f.utf8_c1_lead) {
+        f.utf8_c1_lead = false;
+        if (c >= 0x80 && c <= 0x9F) {
+            start_c1(f, c);
+            return;
+        }
+        out.put(0xC2);
+        if ((c & 0xC0) == 0x80) {
+            out.put(c);
+            return;
+        }
+    }
+    if (c == esc) {  // never inside a character
+        f.lead_len = 0;
+        f.now = step::escape;
+        return;
+    }
+    if (f.charset == typed_charset::utf8) {
+        if (c == 0xC2 && !f.pasting) {
+            f.utf8_c1_lead = true;
+        } else {
+            out.put(c);
+        }
+        return;
+    }
+    unsigned char c1 = f.lead_len == 0 ? c1_at_start(f, c) : 0;
+    if (c1 != 0) {
+        start_c1(f, c1);
+        return;
+    }
+    if (f.charset != typed_charset::single_byte) track_character(f, c);
+    out.put(c);
+}
+
+// ST in its 8-bit form ends a string too.
+bool string_ends_8_bit(report_filter& f, unsigned char c) {
+    if (f.charset == typed_charset::single_byte) return c == 0x9C;
+    if (f.charset != typed_charset::utf8) return false;
+    bool after_c2 = f.utf8_c1_lead;
+    f.utf8_c1_lead = c == 0xC2;
+    return after_c2 && c == 0x9C;
+}
+
+void take_byte(report_filter& f, unsigned char c, sink& out) {
+    bool taken = true;
+    switch (f.now) {
+        case step::text:
+            take_text(f, c, out);
+            return;
+        case step::escape:
+            taken = after_escape(f, c);
+            break;
+        case step::control:
+            taken = in_control(f, c);
+            break;
+        case step::bracket:
+            f.now = step::text;
+            taken = is_final(c);
+            break;
+        case step::shift:
+            taken = in_shift(f, c);
+            break;
+        case step::string:
+        case step::string_escape:
+            if (string_ends_8_bit(f, c)) {
+                f.now = step::text;
+                return;
+            }
+            taken = in_string(f, c);
+            if (f.now != step::string) f.utf8_c1_lead = false;
+            break;
+        case step::mouse:
+            f.now = --f.mouse_left > 0 ? step::mouse : step::text;
+            return;
+    }
+    if (!taken) take_text(f, c, out);
 }
 
 }  // namespace
 
 size_t take_reports(report_filter& f, const char* in, size_t n, char* out) {
-    size_t produced = 0;
-    for (size_t i = 0; i < n; ++i) {
-        char c = in[i];
-        if (f.held_len > 0 && continue_sequence(f, c)) continue;
-        if (c == esc) {
-            hold(f, c);
-        } else {
-            out[produced++] = c;
-        }
-    }
-    return produced;
+    sink typed{out};
+    for (size_t i = 0; i < n; ++i) take_byte(f, static_cast<unsigned char>(in[i]), typed);
+    return typed.len;
 }

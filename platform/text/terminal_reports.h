@@ -2,24 +2,50 @@
 
 #include <cstddef>
 
-// What a terminal sends that is no typed text.  Its answers: where the
-// cursor is ("ESC [ row ; column R"), and from a terminal that misread the
-// question, a row alone or another device report ("ESC [ ? 1 ; 2 c",
-// "ESC [ > 1 ; 2 c", "ESC [ 0 n").  And the sequences its keys send:
-// arrows, Home, End, function keys ("ESC [ 1 5 ~", "ESC O P"), the marks
-// around a paste ("ESC [ 2 0 0 ~").  Answers can turn up late, in the middle
-// of a typed line or cut over two reads; all of them are taken out of the
-// typed bytes wherever they come, whole, and so is an Escape key alone.
+#include "typed_chars.h"
+
+// What a terminal sends that is no typed text, taken out of the typed
+// bytes wherever it comes, whole, also when cut over two reads.
+//
+// Its answers: where the cursor is ("ESC [ row ; column R"), and from a
+// terminal that misread the question, a row alone or another device
+// report ("ESC [ ? 1 ; 2 c", "ESC [ > 1 ; 2 c", "ESC [ 0 n").  The
+// sequences its keys send: control sequences (ESC [, parameters 0x30 to
+// 0x3F, intermediates 0x20 to 0x2F, a final byte 0x40 to 0x7E), rxvt's
+// shifted keys ending in '$', the Linux console's F1 to F5 ("ESC [ [ A"),
+// the single shifts ("ESC O P", "ESC N x").  Strings (OSC, DCS, SOS, PM,
+// APC) up to BEL or ST, or at most `longest_string` bytes; mouse reports
+// (X10's "ESC [ M" and three bytes, SGR's "ESC [ < b ; x ; y M").  The
+// 8-bit forms of the introducers: U+0080 to U+009F in UTF-8, the bytes
+// 0x80 to 0x9F in a single-byte charset, and in the double-byte charsets
+// the one such byte that cannot start a character there, 0x80.  An
+// Escape key alone goes, and Escape before a key (Alt) leaves the key.
+// The marks around a paste go and the pasted text stays; in it the 8-bit
+// forms are pasted text, not controls.
 
 struct report_filter {
-    char held[32];  // the sequence begun, from its ESC on
-    size_t held_len = 0;
-    bool overlong = false;  // more of it came than `held` keeps
+    typed_charset charset = typed_charset::utf8;
     int column = 0;         // the column of the first position report, 0 before one
     bool answered = false;  // some report has come
+    // What is under way; the rest is the filter's own.
+    enum class step { text, escape, control, bracket, shift, string, string_escape, mouse };
+    step now = step::text;
+    char held[32];  // the control sequence begun, from "ESC [" on
+    size_t held_len = 0;
+    bool overlong = false;  // more of it came than `held` keeps
+    size_t string_len = 0;  // the bytes of the string so far
+    int mouse_left = 0;     // the bytes of an X10 mouse report still to come
+    bool pasting = false;   // between the marks of a paste
+    unsigned char lead[4];  // the character begun, to tell where the next starts
+    size_t lead_len = 0;
+    bool utf8_c1_lead = false;  // a 0xC2 held back: the next byte may make a C1 control
 };
 
-// Copies the typed bytes among the `n` at `in` to `out` (room for `n`) and
-// returns how many.  A sequence begun at the end of the bytes is held
+// Strings longer than this are no answer the program waits for: the rest
+// is typed, so that no broken string swallows what a person types.
+constexpr size_t longest_string = 512;
+
+// Copies the typed bytes among the `n` at `in` to `out` (room for `n` + 1)
+// and returns how many.  A sequence begun at the end of the bytes is held
 // until the next call ends it.
 size_t take_reports(report_filter& filter, const char* in, size_t n, char* out);

@@ -29,6 +29,7 @@
 
 #include "dialogue.h"
 #include "records.h"
+#include "text_search.h"
 
 extern char** environ;
 
@@ -238,12 +239,6 @@ void pump(program& p, int ms) {
     } else if (n == 0 || errno != EINTR) {
         p.output_over = true;  // a terminal's master side says EIO once the program is gone
     }
-}
-
-size_t count_of(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
 }
 
 bool wait_for(program& p, const std::string& text, size_t times = 1) {

@@ -18,6 +18,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "text_search.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ std::string erased(int columns) {
     return back;
 }
 
-size_t count_in(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 std::string one_record() {
     return image(
         person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
@@ -54,6 +49,7 @@ struct step {
     std::string keys;
     int signal = 0;
     int later_ms = 0;
+    bool line_mode = false;  // the terminal put back in line mode before the keys
 };
 
 struct session_case {
@@ -128,6 +124,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
                                                   << session.output();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
+        if (s.line_mode) session.set_line_mode();
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -160,7 +157,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         EXPECT_EQ(field(record::native_place, record::native_place_width), c.saved_native_place);
     }
     if (c.pauses >= 0) {
-        EXPECT_EQ(count_in(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
+        EXPECT_EQ(count_of(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
     }
     if (c.copy_of_data_file) {
         EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
@@ -268,6 +265,57 @@ session_case continued_in_front() {
     return c;
 }
 
+std::string times(int n, const std::string& text) {
+    std::string all;
+    for (int k = 0; k < n; ++k) all += text;
+    return all;
+}
+
+// At 31 columns the 13th character of a name wraps after a hole; an emoji
+// takes two columns: each is erased whole, and the screen shows the line
+// as it is stored.
+session_case wrap_hole_and_emoji_at_a_narrow_window() {
+    session_case c;
+    c.label = "WrapHoleAndEmojiErasedAt31Columns";
+    c.columns = 31;
+    c.steps = add_and_save(c.locale, times(13, "十") + times(4, "\x7f") + "A\r", "a🚀b\x7f\x7fZ\r");
+    c.shown = {"姓名：" + times(13, "十") + erased(9) + "A\n", "籍贯：a🚀b" + erased(3) + "Z\n"};
+    c.saved_name = gbk(times(9, "十") + "A");
+    c.saved_native_place = "aZ";
+    return c;
+}
+
+// Stopped where no handler sees it (SIGSTOP) and the terminal put back in
+// line mode meanwhile: the continue reads the modes, sets the program's
+// own again and draws the line; Erase is the program's.
+session_case stopped_unseen_in_line_mode() {
+    session_case c;
+    c.label = "SigstopAndLineModeThenContinue";
+    c.steps = add_and_save(c.locale, "李张", "北京\r");
+    c.steps.insert(
+        c.steps.begin() + 3,
+        {{"李张", "", SIGSTOP}, {"", "", SIGCONT, 100, true}, {"\x1b[K姓名：李张", "\x7f王\r"}});
+    c.shown = {"\r\x1b[K姓名：李张" + erased(2) + "王\n"};
+    c.never_shown = {"李张王"};
+    c.saved_name = gbk("李王");
+    return c;
+}
+
+// The question ends in a line break: continued, it is drawn again whole.
+session_case continued_at_the_sort_question() {
+    const std::string question = "请您选择排序方式：1编号升序 2姓名升序 3工龄降序";
+    session_case c;
+    c.label = "ContinuedAtTheSortQuestionDrawsIt";
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},  {choice_prompt, "7\r"},
+               {question + "\r\n", "3"}, {"3", "\x1a"},
+               {reset, "", SIGCONT},     {"\x1b[K" + question + "\r\n3", "\r"},
+               {choice_prompt, "\x04"}};
+    c.shown = {question + "\n3" + reset + green + "\r\x1b[K" + question + "\n3\n"};
+    c.exit_code = 1;
+    return c;
+}
+
 // Ctrl-Z while the answer is owed: the stop waits for it, so that the
 // shell never gets it as typed text.
 session_case stopped_while_the_answer_is_owed() {
@@ -365,6 +413,29 @@ session_case hint_below_the_line() {
     return c;
 }
 
+// Each kind of sequence a terminal sends, and each control key, glued
+// between the keys of the menu's choice and of a name: none reaches a
+// field, none is shown, none splits the answer.  Ctrl-L draws the line
+// again below.
+session_case sequences_and_control_keys() {
+    const std::string menu_keys =
+        "\x1b[[A\x1b[3$\x1b]11;rgb:0000/0000/0000\x07\xc2\x9b"
+        "A\x1b[M !!\x01\x0b"
+        "1\x1b[<0;3;4M\x1bP1$r0m\x1b\\\r";
+    const std::string name_keys =
+        "李\x01张\x05\x12\x16\x14\x19\x0b\x1b[23$\x1b_x\x1b\\王"
+        "\x1b[200~四\x1b[201~\x1bOP\x1b[15;2~\r";
+    session_case c;
+    c.label = "SequencesAndControlKeysNeverReachAField";
+    c.steps = add_and_save(c.locale, name_keys, "北\x0c京\r");
+    c.steps[0].keys = menu_keys;
+    c.shown = {choice_prompt + "1\n", "姓名：李张王四\n", "籍贯：北\n籍贯：北京\n"};
+    c.never_shown = {"^", "rgb", "r0m", "!!", "<0;", "23$", "[M", "?", "[1", "OP"};
+    c.saved_name = gbk("李张王四");
+    c.saved_native_place = gbk("北京");
+    return c;
+}
+
 session_case signal_at_a_prompt_with_a_narrow_colon() {
     session_case c;
     c.label = "CopyToldOnALineOfItsOwnAfterCtrlC";
@@ -383,7 +454,9 @@ INSTANTIATE_TEST_SUITE_P(
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
-                      signal_at_a_prompt_with_a_narrow_colon()),
+                      signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
+                      stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
+                      wrap_hole_and_emoji_at_a_narrow_window()),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -444,9 +517,10 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
 }
 
 // Stopped from an interactive shell and continued there in the background,
-// the program writes nothing, reads nothing and leaves the modes alone;
-// brought back to the front (the shell sends it no continue then), it
-// draws its line again.
+// the program writes nothing, reads nothing and leaves the modes alone:
+// waiting for keys, it is stopped again as the terminal stops a job that
+// reads (so nothing polls); brought back to the front, it draws its line
+// again.
 TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     scratch_dir scratch;
     const std::string shell =
@@ -465,9 +539,16 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     const size_t in_background = session.output().size();
     session.type("echo shell\r");
     ASSERT_TRUE(session.wait_for("\nshell")) << session.output();
-    session.type("jobs\r");
-    ASSERT_TRUE(session.wait_for("Running")) << session.output();
-    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    // Stopped again as soon as it runs behind the shell.
+    bool stopped = false;
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        const size_t asked = session.output().size();
+        session.type("sleep 0.1; jobs\r");
+        ASSERT_TRUE(session.wait_for("]+")) << session.output();
+        ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+        stopped = session.output().find("Stopped", asked) != std::string::npos;
+    }
+    EXPECT_TRUE(stopped) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
     const std::string background = session.output().substr(in_background);
     EXPECT_EQ(background.find('\x1b'), std::string::npos) << background;
@@ -481,6 +562,102 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     session.type("exit\r");
     int status = session.finish();
     EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
+}
+
+// A shell at the terminal, in job control, and the program started there
+// with `extra` typed after its command line.
+struct shell_session {
+    scratch_dir scratch;
+    program_session session;
+    explicit shell_session(const std::string& extra = "")
+        : session(shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n"),
+                  scratch.path, stream_kind::terminal, stream_kind::terminal) {
+        EXPECT_TRUE(session.wait_for("$ ")) << session.output();
+        session.type("'" + program + "'" + extra);
+    }
+    // Runs a shell command line and waits for the next prompt; returns
+    // what came meanwhile.
+    std::string command(const std::string& line) {
+        size_t from = session.output().size();
+        session.type(line + "\r");
+        EXPECT_TRUE(session.wait_for("$ ")) << session.output();
+        return session.output().substr(from);
+    }
+};
+
+// Work pasted ahead (a record, forty listings, a save), Ctrl-Z while it
+// is under way, `bg`: the program is stopped before its next step, so
+// that it writes nothing over the shell, saves nothing and wakes never
+// (state T); `fg` goes on where it was, every listing once.
+TEST(OwnLineEditingWithAShell, PastedWorkWaitsForTheFrontAfterBg) {
+    std::string paste = "\r1\r7\r张三\r北京\r长安街\r123\r1990 5 6\r5000\r22\r3\r";
+    for (int k = 0; k < 40; ++k) paste += "8\r";
+    shell_session shell(paste + "6\r");
+    const std::string listed = "1990年5月6日";  // a listing's, not the input's
+    ASSERT_TRUE(shell.session.wait_for(listed)) << shell.session.output();
+    shell.session.type("\x1a");
+    ASSERT_TRUE(shell.session.wait_for("Stopped")) << shell.session.output();
+    ASSERT_TRUE(shell.session.wait_for("$ ")) << shell.session.output();
+    const size_t in_background = shell.session.output().size();
+    shell.command("bg");
+    bool stopped = false;  // as soon as it runs behind the shell
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        stopped = shell.command("sleep 0.1; echo state=$(ps -o stat= -p $(jobs -p))").find("state=T") !=
+                  std::string::npos;
+    }
+    EXPECT_TRUE(stopped) << shell.session.output();
+    EXPECT_FALSE(shell.scratch.exists("engineer.txt"));
+    const std::string background = shell.session.output().substr(in_background);
+    EXPECT_EQ(background.find("\x1b"), std::string::npos) << background;
+    EXPECT_LE(count_of(background, listed), 1u) << background;  // at most a piece under way
+    const size_t in_front = shell.session.output().size();
+    shell.session.type("fg\r");
+    ASSERT_TRUE(shell.session.wait_for("信息保存成功！")) << shell.session.output();
+    ASSERT_TRUE(shell.session.wait_for(choice_prompt)) << shell.session.output();
+    EXPECT_TRUE(shell.scratch.exists("engineer.txt"));
+    // The listings not yet made come after `fg` (Ctrl-Z throws away what
+    // the terminal had not shown yet, so the whole are not counted).
+    EXPECT_GE(count_of(shell.session.output().substr(in_front), listed), 30u);
+    shell.session.type("0\r");
+    ASSERT_TRUE(shell.session.wait_for("正常结束！")) << shell.session.output();
+    shell.command("exit");
+}
+
+struct started_behind_case {
+    const char* label;
+    const char* extra;  // after the program's name on the command line
+    const char* input;  // the file "in", when it reads one
+};
+
+// Started in the background (`engineers &`), the program is stopped before
+// it asks or draws anything, also with its input a file and only its
+// output the terminal; `fg` starts the dialogue.
+TEST(OwnLineEditingWithAShell, StartedInTheBackgroundWaitsForFg) {
+    const started_behind_case cases[] = {
+        {"typed input", " &\r", nullptr},
+        {"input from a file", " <in &\r", "0\n"},
+    };
+    for (const started_behind_case& c : cases) {
+        shell_session shell;
+        if (c.input != nullptr) shell.scratch.write("in", c.input);
+        shell.session.type(c.extra);
+        ASSERT_TRUE(shell.session.wait_for("$ ")) << c.label << shell.session.output();
+        const size_t started = shell.session.output().size();
+        // Stopped once it gets as far as the terminal.
+        bool stopped = false;
+        for (int tries = 0; tries < 100 && !stopped; ++tries) {
+            stopped = shell.command("sleep 0.1; jobs").find("Stopped") != std::string::npos;
+        }
+        EXPECT_TRUE(stopped) << c.label << shell.session.output();
+        const std::string background = shell.session.output().substr(started);
+        EXPECT_EQ(background.find("\x1b"), std::string::npos) << c.label << background;
+        EXPECT_EQ(background.find(choice_prompt), std::string::npos) << c.label << background;
+        shell.session.type("fg\r");
+        ASSERT_TRUE(shell.session.wait_for(choice_prompt)) << c.label << shell.session.output();
+        if (c.input == nullptr) shell.session.type("0\r");
+        ASSERT_TRUE(shell.session.wait_for("正常结束！")) << c.label << shell.session.output();
+        shell.command("exit");
+    }
 }
 
 }  // namespace

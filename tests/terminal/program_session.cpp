@@ -231,6 +231,13 @@ void program_session::resize(unsigned short rows, unsigned short columns) const 
     if (::ioctl(master_, TIOCSWINSZ, &size) != 0) fail("resize");
 }
 
+void program_session::set_line_mode() const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
+    modes.c_lflag |= ECHO | ICANON;
+    if (::tcsetattr(master_, TCSANOW, &modes) != 0) fail("tcsetattr");
+}
+
 // The master side reports the modes of the terminal's slave side.
 bool program_session::echo_and_line_editing() const {
     termios modes{};

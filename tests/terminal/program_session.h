@@ -58,6 +58,10 @@ public:
     // The window gets a new size, as a person dragging its corner gives it.
     void resize(unsigned short rows, unsigned short columns) const;
 
+    // Puts the terminal in line mode with echo, as a shell does while the
+    // program is stopped.
+    void set_line_mode() const;
+
     // Echo and line editing are on at the terminal (also after the
     // program has ended).
     bool echo_and_line_editing() const;

@@ -6,9 +6,13 @@
 #include <locale.h>
 
 #include <cwchar>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/text/columns.h"
+#include "platform/text/width_table.h"
 
 namespace {
 
@@ -89,6 +93,79 @@ TEST(SecondColumn, FillsEveryGbkCharacterTheTerminalDrawsNarrow) {
     uselocale(old);
     freelocale(utf8_locale);
     EXPECT_GT(characters, 21000) << "the converter knows too few GBK characters";
+}
+
+// The edges of the table, and of the blocks a terminal draws wide.
+struct width_case {
+    char32_t code_point;
+    int columns;
+};
+
+TEST(UnicodeColumns, KnowsTheEdgesOfEveryKind) {
+    const width_case cases[] = {
+        {U'a', 1},     {0x00E9, 1},  {0x02FF, 1},  {0x0300, 0},  {0x036F, 0},  {0x0370, 1},
+        {0x10FF, 1},   {0x1100, 2},  {0x115F, 2},  {0x1160, 1},  {0x200A, 1},  {0x200B, 0},
+        {0x200D, 0},   {0x200E, 1},  {0x2614, 2},  {0x2615, 2},  {0x2616, 1},  {0x26A1, 2},
+        {0x2E7F, 1},   {0x2E80, 2},  {0x302A, 0},  {0x303E, 2},  {0x303F, 1},  {0x3099, 0},
+        {0x4DBF, 2},   {0x4DC0, 1},  {0x4E00, 2},  {0x9FFF, 2},  {0xA4C6, 2},  {0xA4C7, 1},
+        {0xA4CF, 1},   {0xAC00, 2},  {0xD7A3, 2},  {0xD7A4, 1},  {0xFE0F, 0},  {0xFEFF, 0},
+        {0xFF01, 2},   {0xFF60, 2},  {0xFF61, 1},  {0x1F2FF, 1}, {0x1F300, 2}, {0x1F64F, 2},
+        {0x1F680, 2},  {0x1F6FF, 1}, {0x1F6FC, 2}, {0x1FA70, 2}, {0x1FAFF, 1}, {0x20000, 2},
+        {0x2FFFD, 2},  {0x2FFFE, 1}, {0x3FFFD, 2}, {0xE0100, 0}, {0x10FFFF, 1},
+    };
+    for (const width_case& c : cases) {
+        EXPECT_EQ(unicode_columns(c.code_point), c.columns) << "U+" << std::hex << static_cast<uint32_t>(c.code_point);
+    }
+    EXPECT_EQ(character_columns(0x0301, true), 0);  // no column, however ambiguous ones are drawn
+    EXPECT_EQ(character_columns(0x00E9, true), 2);
+    EXPECT_EQ(character_columns(0x00E9, false), 1);
+}
+
+// The ranges of one property in a file of the Unicode Character Database.
+std::vector<std::pair<char32_t, char32_t>> ucd_ranges(const std::string& path, const std::string& values) {
+    std::vector<std::pair<char32_t, char32_t>> found;
+    std::ifstream in(path);
+    const std::regex line("^([0-9A-F]+)(?:\\.\\.([0-9A-F]+))? *; *(" + values + ")\\b.*");
+    std::smatch m;
+    for (std::string text; std::getline(in, text);) {
+        if (!std::regex_match(text, m, line)) continue;
+        char32_t first = static_cast<char32_t>(std::stoul(m[1].str(), nullptr, 16));
+        char32_t last = m[2].matched ? static_cast<char32_t>(std::stoul(m[2].str(), nullptr, 16)) : first;
+        found.emplace_back(first, last);
+    }
+    return found;
+}
+
+// Every code point against the data the table was made from, where that
+// version is installed (Debian's unicode-data; .ci/terminal.sh installs it).
+TEST(UnicodeColumns, AgreeWithTheCharacterDatabase) {
+    const std::string ucd = "/usr/share/unicode/";
+    std::ifstream east_asian(ucd + "EastAsianWidth.txt");
+    std::string first_line;
+    std::getline(east_asian, first_line);
+    if (first_line.find(std::string("-") + unicode_table_version() + ".txt") == std::string::npos) {
+        GTEST_SKIP() << "Unicode " << unicode_table_version() << " data not in " << ucd;
+    }
+    std::vector<int> want(0x110000, 1);
+    auto mark = [&](const std::vector<std::pair<char32_t, char32_t>>& ranges, int columns) {
+        for (const auto& r : ranges) {
+            for (char32_t cp = r.first; cp <= r.second; ++cp) want[cp] = columns;
+        }
+        return ranges.size();
+    };
+    mark({{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}}, 2);
+    EXPECT_GT(mark(ucd_ranges(ucd + "EastAsianWidth.txt", "W|F"), 2), 100u);
+    EXPECT_GT(mark(ucd_ranges(ucd + "emoji/emoji-data.txt", "Emoji_Presentation"), 2), 50u);
+    EXPECT_GT(mark(ucd_ranges(ucd + "extracted/DerivedGeneralCategory.txt", "Mn|Me"), 0), 300u);
+    mark({{0x200B, 0x200D}, {0x2060, 0x2060}, {0xFEFF, 0xFEFF}}, 0);
+    int wrong = 0;
+    for (char32_t cp = 0; cp < 0x110000 && wrong < 20; ++cp) {
+        if (unicode_columns(cp) != want[cp]) {
+            ++wrong;
+            ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(cp) << ": " << unicode_columns(cp)
+                          << " columns, the data says " << want[cp];
+        }
+    }
 }
 
 }  // namespace

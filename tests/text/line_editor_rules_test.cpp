@@ -36,7 +36,14 @@ struct edit_case {
     std::string echo;
     int start_column = 0;
     bool ambiguous_wide = false;
+    int width = 0;
 };
+
+std::string times(int n, const std::string& text) {
+    std::string all;
+    for (int k = 0; k < n; ++k) all += text;
+    return all;
+}
 
 TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
     const std::string u20000_gb18030 = "\x95\x32\x82\x36";  // U+20000, wide
@@ -80,12 +87,29 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
          "\xA4\x40" + erased(2) + "\n"},
         {"single bytes", typed_charset::single_byte, "\xE9\x7f\x85\n", "\x85\n",
          "\xE9" + erased(1) + "?\n"},
+        // The 13th character finds one column left after a prompt of 6 at
+        // 31 columns: it wraps, and the column it skipped is erased with it.
+        {"the column skipped at a wrap", typed_charset::utf8, times(15, "十") + times(5, "\x7f") + "A\n",
+         times(10, "十") + "A\n", times(15, "十") + erased(11) + "A\n", 6, false, 31},
+        {"an emoji (U+1F680)", typed_charset::utf8, "a🚀b\x7f\x7fZ\n", "aZ\n", "a🚀b" + erased(3) + "Z\n"},
+        {"a wide symbol (U+2615)", typed_charset::utf8, "a☕b\x7f\x7fZ\n", "aZ\n", "a☕b" + erased(3) + "Z\n"},
+        {"a combining mark goes with its letter", typed_charset::utf8, "xe\xCC\x81\x7f\n", "x\n",
+         "xe\xCC\x81" + erased(1) + "\n"},
+        {"a joiner between emoji takes no column", typed_charset::utf8, "👩\u200D💻\x7f\x7f\n", "\n",
+         "👩\u200D💻" + erased(2) + erased(2) + "\n"},
+        {"word erase over ASCII words and digits", typed_charset::utf8, "ab cd12\x17x\n", "ab x\n",
+         "ab cd12" + erased(4) + "x\n"},
+        {"a lone UTF-8 lead byte, then Erase", typed_charset::utf8, "a\xE5\x7f\n", "a\n", "a?" + erased(1) + "\n"},
+        {"BIG5: a lead byte before no trail", typed_charset::big5, "\xA4 x\n", "\xA4 x\n", "? x\n"},
+        {"a tab past the last tab stop", typed_charset::utf8, "\t\x7f\n", "\n", "\t" + erased(2) + "\n", 17,
+         false, 20},
     };
     for (const edit_case& c : cases) {
         line_editor editor;
         editor.charset = c.charset;
         editor.start_column = c.start_column;
         editor.ambiguous_wide = c.ambiguous_wide;
+        editor.width = c.width;
         echoed.clear();
         edit_result r = edit_result::more;
         for (char k : c.keys) r = edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
@@ -103,6 +127,31 @@ TEST(LineEditorRules, EditWholeCharactersAndEraseTheColumnsTheyTook) {
             edit_byte(fresh, static_cast<unsigned char>(k), edit_keys{}, keep_echo);
         EXPECT_EQ(again, echoed) << c.label;
     }
+}
+
+// Of the control keys only the terminal's editing keys, Enter, Tab and
+// Ctrl-L reach the editor; the rest are neither stored nor a blank.
+TEST(LineEditorRules, IgnoreEveryControlKeyButTheEditingOnes) {
+    const edit_keys other_keys{0x08, 0x18, 0x1A, 0};  // Erase Ctrl-H, Kill Ctrl-X, End Ctrl-Z
+    for (int c = 0; c < 0x100; ++c) {
+        auto key = static_cast<unsigned char>(c);
+        bool editing = c == '\t' || c == '\n' || c == 0x08 || c == 0x0C;
+        bool control = c < 0x20 || c == 0x7F;
+        bool usual = editing || c == 0x7F || c == 0x15 || c == 0x04 || c == 0x17;
+        bool other = editing || c == 0x18 || c == 0x1A;
+        EXPECT_EQ(is_ignored_key(key, keys), control && !usual) << std::hex << c;
+        EXPECT_EQ(is_ignored_key(key, other_keys), control && !other) << std::hex << c;
+    }
+}
+
+TEST(LineEditorRules, CtrlLAsksForTheLineAgainAndLeavesIt) {
+    line_editor editor;
+    echoed.clear();
+    for (char k : std::string("ab"))
+        edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
+    EXPECT_EQ(edit_byte(editor, 0x0C, keys, keep_echo), edit_result::draw_again);
+    EXPECT_EQ(std::string(editor.line, editor.len), "ab");
+    EXPECT_EQ(echoed, "ab");
 }
 
 // The first bytes of a character wait for the rest: nothing is echoed of

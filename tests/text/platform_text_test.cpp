@@ -342,6 +342,76 @@ TEST(TerminalReports, AreTakenOutWhereverTheyComeAndHoweverCut) {
     }
 }
 
+// Every kind of sequence glued between two keys, in each charset where
+// its form differs: only the keys are left, however the bytes are cut.
+struct sequence_case {
+    const char* label;
+    typed_charset charset;
+    std::string arriving;
+    std::string typed;
+};
+
+TEST(TerminalReports, TakeOutEverySequenceKindWhole) {
+    const typed_charset utf8 = typed_charset::utf8, gbk = typed_charset::gbk,
+                        gb18030 = typed_charset::gb18030, big5 = typed_charset::big5,
+                        latin = typed_charset::single_byte;
+    const std::string long_osc = "\x1b]52;c;" + std::string(longest_string - 20, 'Q') + "\x07";
+    const sequence_case cases[] = {
+        {"intermediates before the final", utf8, "a\x1b[1 qb", "ab"},
+        {"a private prefix", utf8, "a\x1b[?2004;1$yb", "ab"},
+        {"rxvt's shifted Delete", utf8, "a\x1b[3$b", "ab"},
+        {"rxvt's shifted F11", utf8, "a\x1b[23$b", "ab"},
+        {"rxvt's Ctrl and Ctrl-Shift", utf8, "a\x1b[3^\x1b[3@b", "ab"},
+        {"the Linux console's F1 and F5", utf8, "a\x1b[[A\x1b[[Eb", "ab"},
+        {"SS3 with a modifier", utf8, "a\x1bO5Pb", "ab"},
+        {"SS2", utf8, "a\x1bNxb", "ab"},
+        {"an OSC answer ended by BEL", utf8, "a\x1b]11;rgb:0000/0000/0000\x07" "b", "ab"},
+        {"an OSC answer ended by ST", utf8, "a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b", "ab"},
+        {"a DCS answer", utf8, "a\x1bP1$r0m\x1b\\b", "ab"},
+        {"SOS, PM and APC", utf8, "a\x1bXx\x1b\\\x1b^y\x1b\\\x1b_z\x1b\\b", "ab"},
+        {"a long string within the bound", utf8, "a" + long_osc + "b", "ab"},
+        {"a string past the bound is typed", utf8,
+         "a\x1b]" + std::string(longest_string, 'Q') + "xyz", "axyz"},
+        {"a string broken off by CAN", utf8, "a\x1b]0;t\x18" "b", "ab"},
+        {"a string broken off by SUB", utf8, "a\x1b_t\x1a" "b", "ab"},
+        {"a string ended by another sequence", utf8, "a\x1b]0;t\x1b[Ab", "ab"},
+        {"8-bit CSI in UTF-8", utf8, "a\xc2\x9b" "Ab", "ab"},
+        {"8-bit OSC and ST in UTF-8", utf8, "a\xc2\x9d" "0;t\xc2\x9c" "b", "ab"},
+        {"8-bit SS3 in UTF-8", utf8, "a\xc2\x8fPb", "ab"},
+        {"another C1 control in UTF-8 goes alone", utf8, "a\xc2\x85" "b", "ab"},
+        {"U+00A0 stays", utf8, "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+        {"a lone 0xC2 before a key stays", utf8, "a\xc2" "b", "a\xc2" "b"},
+        {"a lone 0xC2 before Escape", utf8, "a\xc2\x1b[Ab", "a\xc2" "b"},
+        {"8-bit CSI in a single-byte charset", latin, "a\x9b" "Ab\xe9", "ab\xe9"},
+        {"0x80 where GBK starts a character", gbk, "a\x80\xd5\xc5", "a\xd5\xc5"},
+        {"0x80 and 0x9B as GBK trail bytes", gbk, "\xd5\x80\x81\x9b" "A", "\xd5\x80\x81\x9b" "A"},
+        {"a sequence cuts a GBK character short", gbk, "\xd5\x1b[A\x80" "b", "\xd5" "b"},
+        {"0x9B as a GB18030 lead byte", gb18030, "\x9b\x41\x81\x30\x81\x30", "\x9b\x41\x81\x30\x81\x30"},
+        {"0x80 between GB18030 characters", gb18030, "\x81\x30\x81\x30\x80" "b", "\x81\x30\x81\x30" "b"},
+        {"0x9B as a BIG5 trail byte", big5, "\xa4\x9b" "A", "\xa4\x9b" "A"},
+        {"an X10 mouse report", utf8, "a\x1b[M !!b", "ab"},
+        {"an X10 report of high coordinates", latin, "a\x1b[M\x23\xff\xe0" "b", "ab"},
+        {"an SGR mouse report", utf8, "a\x1b[<0;12;5Mb\x1b[<0;12;5m", "ab"},
+        {"a paste's text stays, its marks go", utf8, "\x1b[200~x y\x1b[201~z", "x yz"},
+        {"in a paste, C1 is pasted text", utf8, "\x1b[200~x\xc2\x9fy\x1b[201~\xc2\x9f" "z", "x\xc2\x9fy"},
+        {"Delete line is no mouse report when parameters come", utf8, "a\x1b[2Mbcd", "abcd"},
+    };
+    for (const sequence_case& c : cases) {
+        for (size_t piece = 1; piece <= c.arriving.size(); ++piece) {
+            report_filter filter;
+            filter.charset = c.charset;
+            std::string typed;
+            for (size_t at = 0; at < c.arriving.size(); at += piece) {
+                std::string part = c.arriving.substr(at, piece);
+                std::string out(part.size() + 1, '\0');
+                typed.append(out.data(), take_reports(filter, part.data(), part.size(), &out[0]));
+            }
+            EXPECT_EQ(typed, c.typed) << c.label << ", in pieces of " << piece;
+            EXPECT_FALSE(filter.answered) << c.label;
+        }
+    }
+}
+
 std::string echoed;
 void keep_echo(const char* bytes, size_t n) { echoed.append(bytes, n); }
 
