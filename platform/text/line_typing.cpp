@@ -64,6 +64,12 @@ line_outcome put_char(line_typing& t, const unsigned char* p, size_t n, const ed
 
 }  // namespace
 
+void set_terminal(line_typing& t, typed_charset charset, bool ambiguous_wide, int width) {
+    t.model.charset = t.layout.charset = charset;
+    t.layout.ambiguous_wide = ambiguous_wide;
+    t.layout.width = width;
+}
+
 void begin_typing(line_typing& t, int start_column) {
     begin_line(t.model);
     t.layout.start_column = start_column;
@@ -85,7 +91,9 @@ line_outcome type_byte(line_typing& t, unsigned char c, const edit_keys& keys, s
     return outcome;
 }
 
+// A key cuts a character begun before it: its first bytes go in as they are.
 line_outcome press_key(line_typing& t, line_key key, screen_bytes& out) {
+    take_partial(t, out);
     return act(t, action_of_key(key), out);
 }
 

@@ -11,12 +11,17 @@
 // or key acts on the line, and what the screen must show of it is put in
 // one buffer for one write.
 
+// The charset is the model's and the layout's: `set_terminal` sets both.
 struct line_typing {
     line_model model;
     line_layout layout;
     unsigned char partial[4];  // a character's first bytes, not yet acted on
     size_t partial_len = 0;
 };
+
+// The terminal's charset, how it draws ambiguous characters and its width
+// (0 for unknown), also when the window's width changes.
+void set_terminal(line_typing& typing, typed_charset charset, bool ambiguous_wide, int width);
 
 // Starts a new line after a prompt that ends in `start_column`.
 void begin_typing(line_typing& typing, int start_column);
