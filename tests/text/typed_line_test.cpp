@@ -19,16 +19,7 @@ const edit_keys keys{0x7F, 0x15, 0x04, 0x17};  // Erase, Kill, End of file, word
 // The keys that come as sequences, as xterm sends them.
 const std::string left = "\x1b[D", right = "\x1b[C", ctrl_left = "\x1b[1;5D",
                   ctrl_right = "\x1b[1;5C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~",
-                  ins = "\x1b[2~", esc = "\x1b",
-                  alt_b =
-                      "\x1b"
-                      "b",
-                  alt_f =
-                      "\x1b"
-                      "f",
-                  alt_d =
-                      "\x1b"
-                      "d";
+                  ins = "\x1b[2~", esc = "\x1b", alt_b = "\033b", alt_f = "\033f", alt_d = "\033d";
 
 // A person at a terminal: the program's typed line and the screen it draws on.
 struct at_terminal {
@@ -65,6 +56,24 @@ struct at_terminal {
     void flush() {
         screen.write(std::string(out->bytes, out->len));
         out->len = 0;
+    }
+
+    // Lines typed and handed on with Enter, as the program takes each.
+    void enter_lines(const std::vector<std::string>& lines) {
+        for (const std::string& l : lines) {
+            begin_typing(*typing, static_cast<int>(prompt.size()));
+            screen = screen_grid(width, typing->layout.charset, prompt);
+            EXPECT_EQ(press({l, "\n"}), line_outcome::line_done) << l;
+        }
+        begin_typing(*typing, static_cast<int>(prompt.size()));
+        screen = screen_grid(width, typing->layout.charset, prompt);
+    }
+
+    // What the screen's rows after the prompt's show, joined.
+    std::string shown() const {
+        std::string text;
+        for (const std::string& row : screen.rows()) text += row;
+        return text.substr(prompt.size());
     }
 
     std::string line() const { return std::string(typing->model.line, typing->model.len); }
@@ -240,6 +249,213 @@ TEST(TypedLine, KeysLeaveTheLineTheCursorAndTheScreenAsAPersonExpects) {
         }
         t.expect_screen_agrees(c.label);
     }
+}
+
+// The keys that walk the lines typed before, one after another as a
+// person presses them, and the line each leaves.
+TEST(TypedLine, WalkTheLinesTypedBefore) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"one", "two", "three"});
+    const struct {
+        std::string keys;
+        std::string line;
+    } steps[] = {
+        {"thr", "thr"},       {"\x1b[A", "three"}, {"\x1b[A", "two"}, {"\x10", "one"},  // Ctrl-P
+        {"\x1b[A", "one"},                         // the oldest stays
+        {"\x1b[B", "two"},    {"\x0e", "three"},   // Ctrl-N
+        {"\x1b[B", "thr"},                         // the line being typed comes back
+        {"\x1b[B", "thr"},    {"\x1b[5~", "one"},  // PgUp
+        {"\x1b[6~", "three"},                      // PgDn
+        {"\x1b[6~", "three"}, {"\x1b[B", "thr"},
+    };
+    for (const auto& step : steps) {
+        t.press({step.keys});
+        EXPECT_EQ(t.line(), step.line) << step.keys;
+        EXPECT_EQ(t.after_cursor(), "") << step.keys;
+        t.expect_screen_agrees(step.keys);
+    }
+}
+
+TEST(TypedLine, EditALineBroughtBackAndKeepTheOneItCameFrom) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"one", "two"});
+    EXPECT_EQ(t.press({"\x1b[A", "\x01", "x", "\n"}), line_outcome::line_done);
+    EXPECT_EQ(t.line(), "xtwo\n");
+    begin_typing(*t.typing, 2);
+    t.press({"\x1b[A"});
+    EXPECT_EQ(t.line(), "xtwo");
+    t.press({"\x1b[A"});
+    EXPECT_EQ(t.line(), "two");
+}
+
+// Kept: the last 64 lines, each once in a row, none empty, none too long
+// to bring back whole.
+TEST(TypedLine, KeepTheLastLinesOnlyAndNoneThatCannotComeBackWhole) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    std::vector<std::string> lines;
+    for (int k = 0; k < history_lines + 6; ++k) lines.push_back("l" + std::to_string(k));
+    t.enter_lines(lines);
+    t.enter_lines({"same", "same", "", std::string(history_line_bytes + 1, 'x')});
+    t.press({"\x1b[A"});
+    EXPECT_EQ(t.line(), "same");
+    t.press({"\x1b[A"});
+    EXPECT_EQ(t.line(), "l" + std::to_string(history_lines + 5));
+    t.press({"\x1b[5~"});
+    EXPECT_EQ(t.line(), "l7");  // l0 to l6 went for the 64 newer ones
+    t.enter_lines({std::string(history_line_bytes, 'y')});
+    t.press({"\x1b[A"});
+    EXPECT_EQ(t.line(), std::string(history_line_bytes, 'y'));
+}
+
+TEST(TypedLine, SearchBackByAPieceOfText) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"add 张三", "list", "add 李四", "quit"});
+    t.press({"typed", "\x12", "add"});
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`add': add 李四");
+    t.expect_screen_agrees("found");
+    t.press({"\x12"});
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`add': add 张三");
+    t.press({"\x12"});  // no older one
+    EXPECT_EQ(t.shown(), "(failed reverse-i-search)`add': add 张三");
+    t.expect_screen_agrees("failed");
+    t.press({"\x7f\x7f\x7f", "三"});
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`三': add 张三");
+    EXPECT_EQ(t.press({"\n"}), line_outcome::line_done);
+    EXPECT_EQ(t.line(), "add 张三\n");
+}
+
+TEST(TypedLine, LeaveASearchWithTheLineFoundOrAsBefore) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"list", "add 李四"});
+    // Any other key takes the line found, the cursor at the piece, and acts.
+    t.press({"ty", "\x12", "st", "\x1b[C"});
+    EXPECT_EQ(t.before_cursor(), "lis");
+    EXPECT_EQ(t.after_cursor(), "t");
+    t.expect_screen_agrees("taken");
+    t.press({"\x1b[B", "\x1b[B"});  // the line typed is below the lines kept
+    EXPECT_EQ(t.line(), "ty");
+    // Ctrl-G and Esc leave the line as it was.
+    for (const char* leave : {"\x07", "\x1b"}) {
+        t.press({"\x12", "li", leave});
+        EXPECT_EQ(t.line(), "ty");
+        EXPECT_EQ(t.shown(), "ty");
+        t.expect_screen_agrees("left");
+    }
+}
+
+// In GBK a trail byte and the next lead byte can read as another
+// character: "５" is the middle bytes of "海淀".
+TEST(TypedLine, FindOnlyWholeCharacters) {
+    at_terminal t(typed_charset::gbk, 80, "P:");
+    t.enter_lines({gbk("海淀"), gbk("区")});
+    t.press({"\x12", gbk("５")});
+    EXPECT_EQ(t.shown(), "(failed reverse-i-search)`" + gbk("５") + "':");  // rows are trimmed
+    t.press({"\x07", "\x12", gbk("淀")});
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`" + gbk("淀") + "': " + gbk("海淀"));
+}
+
+TEST(TypedLine, CompleteByTheStartWithF8) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"add 1", "list", "add 2"});
+    t.press({"ad", "\x1b[19~"});
+    EXPECT_EQ(t.before_cursor(), "ad");
+    EXPECT_EQ(t.after_cursor(), "d 2");
+    t.press({"\x1b[19~"});
+    EXPECT_EQ(t.after_cursor(), "d 1");
+    t.press({"\x1b[19~"});  // no older one
+    EXPECT_EQ(t.line(), "add 1");
+    t.expect_screen_agrees("F8");
+}
+
+// F7 lists the lines below the line; the program then draws the prompt
+// and the line again under the list.
+TEST(TypedLine, ListTheLinesWithF7) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"add 1", "list"});
+    EXPECT_EQ(t.press({"ab", "\x1b[D", "\x1b[18~"}), line_outcome::list_history);
+    t.flush();
+    t.screen.write("P:");
+    draw_line_again(*t.typing, *t.out);
+    t.flush();
+    EXPECT_EQ(t.screen.rows(), (std::vector<std::string>{"P:ab", "1: add 1", "2: list", "P:ab"}));
+    EXPECT_EQ(t.screen.cursor_column(), 3);
+    EXPECT_TRUE(t.screen.understood());
+}
+
+// Ctrl-L: the screen goes back to the prompt's row for the prompt and the line.
+TEST(TypedLine, DrawTheLineAgainWithCtrlL) {
+    at_terminal t(typed_charset::utf8, 6, "P:");
+    EXPECT_EQ(t.press({"abcdefg", "\x1b[D", "\x0c"}), line_outcome::redraw);
+    EXPECT_EQ(t.screen.cursor_row(), 0);
+    EXPECT_EQ(t.screen.cursor_column(), 0);
+    t.screen.write("\x1b[JP:");
+    draw_line_again(*t.typing, *t.out);
+    t.flush();
+    EXPECT_EQ(t.screen.rows(), (std::vector<std::string>{"P:abcd", "efg"}));
+    EXPECT_EQ(t.screen.cursor_column(), 2);
+    EXPECT_TRUE(t.screen.understood());
+}
+
+TEST(TypedLine, HandTheLineOnWithEnterWhereverTheCursorIs) {
+    const struct {
+        const char* label;
+        std::vector<std::string> keys;
+        int width;
+        int row;  // where the cursor ends: the start of the row below the line
+    } cases[] = {
+        {"cursor in the middle", {"abc", "\x1b[D", "\x1b[D", "\n"}, 80, 1},
+        {"Ctrl-M", {"abc", "\r"}, 80, 1},
+        {"a wrapped line, cursor on its first row", {"abcdefg", "\x1b[H", "\n"}, 6, 2},
+        {"a line that fills its last row", {"abcdefgh", "\x1b[H", "\n"}, 6, 2},
+    };
+    for (const auto& c : cases) {
+        at_terminal t(typed_charset::utf8, c.width, "P:");
+        EXPECT_EQ(t.press(c.keys), line_outcome::line_done) << c.label;
+        std::string typed = c.keys[0];
+        EXPECT_EQ(t.line(), typed + "\n") << c.label;
+        EXPECT_EQ(t.screen.cursor_row(), c.row) << c.label;
+        EXPECT_EQ(t.screen.cursor_column(), 0) << c.label;
+        EXPECT_TRUE(t.screen.understood()) << c.label;
+    }
+}
+
+TEST(TypedLine, EndTheInputWithCtrlDOnAnEmptyLineOnly) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    EXPECT_EQ(t.press({"a", "\x04"}), line_outcome::more);
+    EXPECT_EQ(t.press({"\x7f", "\x04"}), line_outcome::input_end);
+    // The terminal's own End of file key too.
+    const edit_keys other{0x08, 0x18, 0x1a, 0x17};  // erase ^H, kill ^X, end ^Z
+    EXPECT_EQ(type_byte(*t.typing, 0x1a, other, *t.out), line_outcome::input_end);
+}
+
+// The terminal's own editing keys act first, whatever readline gives them.
+TEST(TypedLine, UseTheTerminalsOwnEditingKeys) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    const edit_keys other{0x02, 0x0b, 0x1a, 0x0e};  // erase ^B, kill ^K, end ^Z, word erase ^N
+    for (char c : std::string("ab cd\x02x\x0e")) {
+        type_byte(*t.typing, static_cast<unsigned char>(c), other, *t.out);
+    }
+    EXPECT_EQ(t.line(), "ab ");
+    for (char c : std::string("\x1b[D\x0b")) {
+        type_byte(*t.typing, static_cast<unsigned char>(c), other, *t.out);
+    }
+    EXPECT_EQ(t.line(), "");  // kill: to the start
+}
+
+// The first bytes of a character wait for the rest: nothing is drawn of
+// them; at the input's end they go into the line as they are.
+TEST(TypedLine, HoldTheStartOfACharacterUntilItIsWhole) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.press({"\xE5\xBC"});
+    EXPECT_EQ(t.screen.rows(), std::vector<std::string>{"P:"});
+    EXPECT_EQ(t.line(), "");
+    t.press({"\xA0"});
+    EXPECT_EQ(t.line(), "张");
+    t.press({"\xE5"});
+    take_partial(*t.typing, *t.out);
+    t.flush();
+    EXPECT_EQ(t.line(), "张\xE5");
+    EXPECT_EQ(t.screen.rows(), std::vector<std::string>{"P:张?"});
 }
 
 }  // namespace
