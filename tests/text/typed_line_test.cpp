@@ -442,6 +442,25 @@ TEST(TypedLine, UseTheTerminalsOwnEditingKeys) {
     EXPECT_EQ(t.line(), "");  // kill: to the start
 }
 
+// A full line takes no more characters, also not over another one, and
+// still has room for the "\n" that ends it.
+TEST(TypedLine, DropACharacterThatDoesNotFitAndKeepRoomForTheLinesEnd) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    const std::string full(line_capacity - 1, 'a');
+    t.press({full, "b", "张", "\x1b[H", "c", "\x1b[2~", "张", "\x0b\x19\x19"});
+    EXPECT_EQ(t.line(), full);
+    EXPECT_EQ(t.press({"\n"}), line_outcome::line_done);
+    EXPECT_EQ(t.line(), full + "\n");
+}
+
+// A piece typed on goes on from the line found, as readline does.
+TEST(TypedLine, SearchOnFromTheLineFound) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({"ab1", "ab2"});
+    t.press({"\x12", "a", "\x12", "b"});
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`ab': ab1");
+}
+
 // The first bytes of a character wait for the rest: nothing is drawn of
 // them; at the input's end they go into the line as they are.
 TEST(TypedLine, HoldTheStartOfACharacterUntilItIsWhole) {
