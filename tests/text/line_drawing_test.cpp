@@ -58,6 +58,8 @@ TEST(LineDrawing, DrawOnlyFromTheChangeOnAndPutTheCursorWhereTheNextCharacterGoe
         {"only the cursor: End over a wrap", "abcdefg", 0, "abcdefg", 7, "\x1b[B\x1b[C", 6},
         {"nothing changed", "abc", 1, "abc", 1, ""},
         {"a tab from the prompt's column is blanks", "", 0, "\t", 1, "      "},
+        {"a tab from column 5", "", 0, "\t", 1, "   ", 80, 5},
+        {"a tab past the row's end stops there", "", 0, "\tx", 2, "  x", 10, 8},
         {"a control key and a byte that is no character", "", 0, "\x01\xff", 2, "^A?"},
         {"no width known: no rows", std::string(100, 'a'), 100, std::string(101, 'a'), 101, "a", 0},
     };

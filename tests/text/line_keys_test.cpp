@@ -74,6 +74,8 @@ TEST(LineKeys, NameTheKeysOfEveryCommonTerminal) {
         {"\x1b[2;3;4D", line_key::none},
         {"\x1b[?1;2c", line_key::none},
         {"\x1b[24;80R", line_key::none},
+        {"\x1b[2;5D", line_key::none},
+        {"\x1b[5D", line_key::none},
         {"\x1b[1000~", line_key::none},
         {"\x1b[", line_key::none},
         {"\x1bO", line_key::none},

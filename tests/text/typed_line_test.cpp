@@ -111,6 +111,7 @@ TEST(TypedLine, KeysLeaveTheLineTheCursorAndTheScreenAsAPersonExpects) {
         {"Left, then type in the middle", u, {"acd", left, left, "b"}, "ab", "cd"},
         {"Ctrl-B and Ctrl-F", u, {"abc", "\x02\x02\x06", "X"}, "abX", "c"},
         {"Right at the end stays", u, {"ab", right, "c"}, "abc", ""},
+        {"Right over a wide character", u, {"张三", home, right, "X"}, "张X", "三"},
         {"Left at the start stays", u, {"ab", home, left, "c"}, "c", "ab"},
         {"Home and End", u, {"bc", home, "a", end, "d"}, "abcd", ""},
         {"Ctrl-A and Ctrl-E", u, {"bc", "\x01", "a", "\x05", "d"}, "abcd", ""},
@@ -132,6 +133,7 @@ TEST(TypedLine, KeysLeaveTheLineTheCursorAndTheScreenAsAPersonExpects) {
         {"Delete at the end does nothing", u, {"ab", del}, "ab", ""},
         {"Ctrl-D in the line deletes", u, {"abc", left, left, "\x04"}, "a", "c"},
         {"Ctrl-D at the end of a line does nothing", u, {"ab", "\x04"}, "ab", ""},
+        {"Ctrl-D at the start of a line deletes", u, {"ab", home, "\x04"}, "", "b"},
         {"Backspace in the middle", u, {"abc", left, "\x7f"}, "a", "c"},
         {"Ctrl-H in the middle, a wide character", u, {"a张c", left, "\x08"}, "a", "c"},
         {"Backspace at the start does nothing", u, {"ab", home, "\x7f"}, "", "ab"},
@@ -144,6 +146,7 @@ TEST(TypedLine, KeysLeaveTheLineTheCursorAndTheScreenAsAPersonExpects) {
         {"Ctrl-Y puts back a word", u, {"ab cd", "\x17", home, "\x19"}, "cd", "ab "},
         {"Ctrl-Y puts back Ctrl-K's kill twice", u, {"abc", home, "\x0b\x19\x19"}, "abcabc", ""},
         {"Ctrl-Y with no kill does nothing", u, {"ab", "\x19"}, "ab", ""},
+        {"an empty kill leaves the last one", u, {"ab", "\x17\x0b\x19"}, "ab", ""},
         {"Ctrl-T swaps and moves on", u, {"abc", left, "\x14"}, "acb", ""},
         {"Ctrl-T at the end swaps the last two", u, {"abc", "\x14"}, "acb", ""},
         {"Ctrl-T a narrow and a wide one", u, {"a张", "\x14"}, "张a", ""},
@@ -165,7 +168,13 @@ TEST(TypedLine, KeysLeaveTheLineTheCursorAndTheScreenAsAPersonExpects) {
          "ab",
          ""},
         {"a key cuts a character begun", u, {"a\xE5", left, "b"}, "ab", "\xE5"},
-        {"a tab from the prompt's column", u, {"\tx", left, "\x7f"}, "", "x"},
+        {"a tab from the prompt's column", u, {"\tx", left}, "\t", "x"},
+        {"a tab erased", u, {"\tx", left, "\x7f"}, "", "x"},
+        {"a character made whole by a byte typed after it",
+         u,
+         {"\xE5\xBC", left, right, "\xA0"},
+         "张",
+         ""},
         // Rows of 9 columns after the two of "P:": the fourth CJK character
         // does not fit in the row's last column, which stays blank.
         {"wrapped: a hole at the row's end",
@@ -318,7 +327,9 @@ TEST(TypedLine, SearchBackByAPieceOfText) {
     t.press({"\x12"});  // no older one
     EXPECT_EQ(t.shown(), "(failed reverse-i-search)`add': add 张三");
     t.expect_screen_agrees("failed");
-    t.press({"\x7f\x7f\x7f", "三"});
+    t.press({"\x7f"});  // "ad" is in "add 张三" and in newer lines
+    EXPECT_EQ(t.shown(), "(reverse-i-search)`ad': add 李四");
+    t.press({"\x7f\x7f", "三"});
     EXPECT_EQ(t.shown(), "(reverse-i-search)`三': add 张三");
     EXPECT_EQ(t.press({"\n"}), line_outcome::line_done);
     EXPECT_EQ(t.line(), "add 张三\n");
@@ -422,7 +433,8 @@ TEST(TypedLine, HandTheLineOnWithEnterWhereverTheCursorIs) {
 TEST(TypedLine, EndTheInputWithCtrlDOnAnEmptyLineOnly) {
     at_terminal t(typed_charset::utf8, 80, "P:");
     EXPECT_EQ(t.press({"a", "\x04"}), line_outcome::more);
-    EXPECT_EQ(t.press({"\x7f", "\x04"}), line_outcome::input_end);
+    EXPECT_EQ(t.press({"\x7f", "\x1b[3~"}), line_outcome::more);  // Delete does not end it
+    EXPECT_EQ(t.press({"\x04"}), line_outcome::input_end);
     // The terminal's own End of file key too.
     const edit_keys other{0x08, 0x18, 0x1a, 0x17};  // erase ^H, kill ^X, end ^Z
     EXPECT_EQ(type_byte(*t.typing, 0x1a, other, *t.out), line_outcome::input_end);
@@ -440,6 +452,15 @@ TEST(TypedLine, UseTheTerminalsOwnEditingKeys) {
         type_byte(*t.typing, static_cast<unsigned char>(c), other, *t.out);
     }
     EXPECT_EQ(t.line(), "");  // kill: to the start
+}
+
+TEST(TypedLine, StartEachLineInserting) {
+    at_terminal t(typed_charset::utf8, 80, "P:");
+    t.enter_lines({});
+    t.press({"ab", "\x1b[2~", "\n"});
+    begin_typing(*t.typing, 2);
+    t.press({"cd", "\x1b[H", "x"});
+    EXPECT_EQ(t.line(), "xcd");
 }
 
 // A full line takes no more characters, also not over another one, and
