@@ -412,19 +412,23 @@ TEST(TypedLine, HandTheLineOnWithEnterWhereverTheCursorIs) {
         const char* label;
         std::vector<std::string> keys;
         int width;
-        int row;  // where the cursor ends: the start of the row below the line
+        std::vector<std::string> rows;  // the cursor ends at the start of the last
     } cases[] = {
-        {"cursor in the middle", {"abc", "\x1b[D", "\x1b[D", "\n"}, 80, 1},
-        {"Ctrl-M", {"abc", "\r"}, 80, 1},
-        {"a wrapped line, cursor on its first row", {"abcdefg", "\x1b[H", "\n"}, 6, 2},
-        {"a line that fills its last row", {"abcdefgh", "\x1b[H", "\n"}, 6, 2},
+        {"cursor in the middle", {"abc", "\x1b[D", "\x1b[D", "\n"}, 80, {"P:abc", ""}},
+        {"Ctrl-M", {"abc", "\r"}, 80, {"P:abc", ""}},
+        {"a wrapped line, cursor on its first row",
+         {"abcdefg", "\x1b[H", "\n"},
+         6,
+         {"P:abcd", "efg", ""}},
+        {"a line that fills its last row", {"abcdefgh", "\x1b[H", "\n"}, 6, {"P:abcd", "efgh", ""}},
     };
     for (const auto& c : cases) {
         at_terminal t(typed_charset::utf8, c.width, "P:");
         EXPECT_EQ(t.press(c.keys), line_outcome::line_done) << c.label;
         std::string typed = c.keys[0];
         EXPECT_EQ(t.line(), typed + "\n") << c.label;
-        EXPECT_EQ(t.screen.cursor_row(), c.row) << c.label;
+        EXPECT_EQ(t.screen.rows(), c.rows) << c.label;
+        EXPECT_EQ(t.screen.cursor_row(), static_cast<int>(c.rows.size()) - 1) << c.label;
         EXPECT_EQ(t.screen.cursor_column(), 0) << c.label;
         EXPECT_TRUE(t.screen.understood()) << c.label;
     }
