@@ -256,7 +256,8 @@ line_outcome use_history(line_model& m, line_action action) {
             m.search.active = true;
             break;
         case line_action::history_list:
-            return line_outcome::list_history;
+            if (m.history.count > 0) return line_outcome::list_history;
+            break;
         default:
             return edit(m, action);
     }

@@ -382,6 +382,7 @@ TEST(TypedLine, CompleteByTheStartWithF8) {
 // and the line again under the list.
 TEST(TypedLine, ListTheLinesWithF7) {
     at_terminal t(typed_charset::utf8, 80, "P:");
+    EXPECT_EQ(t.press({"\x1b[18~"}), line_outcome::more);  // nothing to list
     t.enter_lines({"add 1", "list"});
     EXPECT_EQ(t.press({"ab", "\x1b[D", "\x1b[18~"}), line_outcome::list_history);
     t.flush();
