@@ -1,0 +1,92 @@
+// The sequences the common terminals send for the keys of a typed line,
+// and the key each names.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text/line_keys.h"
+
+namespace {
+
+TEST(LineKeys, NameTheKeysOfEveryCommonTerminal) {
+    const struct {
+        std::string sequence;
+        line_key key;
+    } cases[] = {
+        // xterm, normal and application cursor keys
+        {"\x1b[A", line_key::up},
+        {"\x1b[B", line_key::down},
+        {"\x1b[C", line_key::right},
+        {"\x1b[D", line_key::left},
+        {"\x1bOA", line_key::up},
+        {"\x1bOB", line_key::down},
+        {"\x1bOC", line_key::right},
+        {"\x1bOD", line_key::left},
+        {"\x1b[H", line_key::home},
+        {"\x1b[F", line_key::end},
+        {"\x1bOH", line_key::home},
+        {"\x1bOF", line_key::end},
+        // modified: Ctrl and Alt move by words, Shift does not
+        {"\x1b[1;5D", line_key::ctrl_left},
+        {"\x1b[1;5C", line_key::ctrl_right},
+        {"\x1b[1;3D", line_key::ctrl_left},
+        {"\x1b[1;7C", line_key::ctrl_right},
+        {"\x1b[1;2D", line_key::left},
+        {"\x1b[1;5A", line_key::up},
+        {"\x1b[1;5H", line_key::home},
+        {"\x1bO5D", line_key::ctrl_left},
+        // VT220 and the Linux console
+        {"\x1b[1~", line_key::home},
+        {"\x1b[4~", line_key::end},
+        {"\x1b[2~", line_key::insert},
+        {"\x1b[3~", line_key::del},
+        {"\x1b[3;5~", line_key::del},
+        {"\x1b[5~", line_key::page_up},
+        {"\x1b[6~", line_key::page_down},
+        {"\x1b[18~", line_key::f7},
+        {"\x1b[19~", line_key::f8},
+        {"\x1b[[A", line_key::none},  // the Linux console's F1
+        // rxvt
+        {"\x1b[7~", line_key::home},
+        {"\x1b[8~", line_key::end},
+        {"\x1bOd", line_key::ctrl_left},
+        {"\x1bOc", line_key::ctrl_right},
+        {"\x1bOa", line_key::up},
+        {"\x1b[d", line_key::left},
+        {"\x1b[c", line_key::right},
+        {"\x1b[3$", line_key::del},
+        {"\x1b[2^", line_key::insert},
+        {"\x1b[5@", line_key::page_up},
+        {"\x1b\x1b[D", line_key::ctrl_left},  // Alt-Left
+        {"\x1b\x1b[A", line_key::up},
+        // Alt with a letter, Esc alone
+        {"\033b", line_key::alt_b},
+        {"\033f", line_key::alt_f},
+        {"\033d", line_key::alt_d},
+        {"\033B", line_key::alt_b},
+        {"\x1b", line_key::escape},
+        // keys the line does not use, and what is no key
+        {"\033x", line_key::none},
+        {"\x1b[15~", line_key::none},  // F5
+        {"\x1b[17~", line_key::none},  // F6
+        {"\x1bOP", line_key::none},    // F1
+        {"\x1b[2;3;4D", line_key::none},
+        {"\x1b[?1;2c", line_key::none},
+        {"\x1b[24;80R", line_key::none},
+        {"\x1b[2;5D", line_key::none},
+        {"\x1b[5D", line_key::none},
+        {"\x1b[1000~", line_key::none},
+        {"\x1b[", line_key::none},
+        {"\x1bO", line_key::none},
+        {"\x1b[1;5", line_key::none},
+        {"[D", line_key::none},
+        {"", line_key::none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_of_sequence(c.sequence.data(), c.sequence.size()), c.key)
+            << "sequence ESC" << c.sequence.substr(c.sequence.empty() ? 0 : 1);
+    }
+}
+
+}  // namespace
