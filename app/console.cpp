@@ -2,7 +2,6 @@
 
 #include "../platform/text/columns.h"
 #include "../platform/text/gbk_chars.h"
-#include "input_stream.h"
 #include "number_tokens.h"
 #include "texts.h"
 
@@ -77,8 +76,6 @@ void write_out(const char* bytes, size_t n) {
     }
 }
 
-}  // namespace
-
 // Makes at least `k` + 1 unconsumed bytes available if the input has them;
 // returns the byte at `in_pos` + `k`, or -1 when the input ends before it.
 int peek_at(size_t k) {
@@ -102,7 +99,10 @@ int peek_at(size_t k) {
 
 void consume() { ++con.in_pos; }
 
-namespace {
+int peek() { return peek_at(0); }
+
+// What the number readers walk.
+const input_stream stream{peek_at, consume};
 
 // A console command leaves an empty screen (null: none to run); rows count from there.
 void start_screen(void (*command)(void*)) {
@@ -201,13 +201,13 @@ void console_flush() {
 bool read_int(int32_t& value) {
     for (;;) {
         if (!skip_space()) return false;
-        if (!starts_integer()) {
+        if (!starts_integer(stream)) {
             drop_word();
             continue;
         }
         bool negative;
         int64_t magnitude;
-        if (!integer_token(negative, magnitude)) {
+        if (!integer_token(stream, negative, magnitude)) {
             note_dropped();
             continue;
         }
@@ -225,11 +225,11 @@ bool read_real(float& value) {
     decimal d;
     for (;;) {
         if (!skip_space()) return false;
-        if (!starts_real()) {
+        if (!starts_real(stream)) {
             drop_word();
             continue;
         }
-        scan_real(d);
+        scan_real(stream, d);
         if (nearest_float(d, value)) {
             con.screen.hint[0] = '\0';
             return true;

@@ -1,29 +1,27 @@
 #include "number_tokens.h"
 
-#include "input_stream.h"
-
 namespace {
 
-void scan_digits(decimal& d, bool before_point) {
-    for (int c = peek(); is_digit(c); c = peek()) {
-        consume();
+void scan_digits(const input_stream& in, decimal& d, bool before_point) {
+    for (int c = in.peek(); is_digit(c); c = in.peek()) {
+        in.consume();
         add_digit(d, c, before_point);
     }
 }
 
 // An exponent counts only when a digit follows "e", "e+" or "e-".
-void scan_exponent(decimal& d) {
-    int c = peek();
+void scan_exponent(const input_stream& in, decimal& d) {
+    int c = in.peek();
     if (c != 'e' && c != 'E') return;
-    size_t k = is_sign(peek_at(1)) ? 2 : 1;
-    if (!is_digit(peek_at(k))) return;
-    bool negative = peek_at(1) == '-';
-    for (size_t i = 0; i < k; ++i) consume();
+    size_t k = is_sign(in.peek_at(1)) ? 2 : 1;
+    if (!is_digit(in.peek_at(k))) return;
+    bool negative = in.peek_at(1) == '-';
+    for (size_t i = 0; i < k; ++i) in.consume();
     // An exponent past 10^17 stops growing: only that many digits in the
     // token could bring the value back into range, and no input holds them.
     int64_t e = 0;
-    for (c = peek(); is_digit(c); c = peek()) {
-        consume();
+    for (c = in.peek(); is_digit(c); c = in.peek()) {
+        in.consume();
         if (e < 100000000000000000) e = e * 10 + (c - '0');
     }
     d.exponent += negative ? -e : e;
@@ -31,43 +29,43 @@ void scan_exponent(decimal& d) {
 
 }  // namespace
 
-bool integer_token(bool& negative, int64_t& magnitude) {
-    int c = peek();
+bool integer_token(const input_stream& in, bool& negative, int64_t& magnitude) {
+    int c = in.peek();
     negative = c == '-';
-    if (is_sign(c)) consume();
+    if (is_sign(c)) in.consume();
     magnitude = 0;
     bool fits = true;
-    for (c = peek(); is_digit(c); c = peek()) {
-        consume();
+    for (c = in.peek(); is_digit(c); c = in.peek()) {
+        in.consume();
         if (fits) magnitude = magnitude * 10 + (c - '0');
         if (magnitude > 2147483648LL) fits = false;
     }
     return fits && (negative || magnitude <= 2147483647LL);
 }
 
-bool starts_integer() {
-    int c = peek();
-    return is_digit(c) || (is_sign(c) && is_digit(peek_at(1)));
+bool starts_integer(const input_stream& in) {
+    int c = in.peek();
+    return is_digit(c) || (is_sign(c) && is_digit(in.peek_at(1)));
 }
 
-bool starts_real() {
-    int c = peek();
+bool starts_real(const input_stream& in) {
+    int c = in.peek();
     size_t k = is_sign(c) ? 1 : 0;
-    int first = peek_at(k);
-    return is_digit(first) || (first == '.' && is_digit(peek_at(k + 1)));
+    int first = in.peek_at(k);
+    return is_digit(first) || (first == '.' && is_digit(in.peek_at(k + 1)));
 }
 
-void scan_real(decimal& d) {
+void scan_real(const input_stream& in, decimal& d) {
     d.count = 0;
     d.sticky = false;
     d.exponent = 0;
-    int c = peek();
+    int c = in.peek();
     d.negative = c == '-';
-    if (is_sign(c)) consume();
-    scan_digits(d, true);
-    if (peek() == '.') {
-        consume();
-        scan_digits(d, false);
+    if (is_sign(c)) in.consume();
+    scan_digits(in, d, true);
+    if (in.peek() == '.') {
+        in.consume();
+        scan_digits(in, d, false);
     }
-    scan_exponent(d);
+    scan_exponent(in, d);
 }

@@ -23,17 +23,8 @@ struct backup_row {
 
 backup_row row;
 
-// A backup already there, an earlier save's or anyone's, is never
-// replaced: it may be the only whole copy of some records.
-constexpr int last_backup_number = 99;
-
-void backup_name(int number, char* name, size_t cap) {
-    if (number == 0) {
-        std::snprintf(name, cap, "%s~", row.base);
-    } else {
-        std::snprintf(name, cap, "%s~%d", row.base, number);
-    }
-}
+// The backup's names, for the file `row.base`.
+void name_backup(int number, char* name, size_t cap) { backup_name(row.base, number, name, cap); }
 
 bool read_at_start(void* file, char* p, size_t n) {
     int fd = static_cast<rewritten*>(file)->t->fd;
@@ -73,8 +64,7 @@ bool keep_old(void* file, const char* p, size_t n) {
     if (std::snprintf(row.base, sizeof row.base, "%s", r.t->path) >=
         static_cast<int>(sizeof row.base))
         return false;
-    new_file_result made =
-        write_new_file(backup_name, last_backup_number + 1, p, n, r.copy, sizeof r.copy);
+    new_file_result made = write_new_file(name_backup, backup_names, p, n, r.copy, sizeof r.copy);
     if (made == new_file_result::done || made == new_file_result::kept) return true;
     r.copy[0] = '\0';
     return false;

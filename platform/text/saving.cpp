@@ -1,5 +1,7 @@
 #include "saving.h"
 
+#include <cstdio>
+
 namespace {
 
 struct kept_file {
@@ -23,4 +25,12 @@ replace_result rewrite_in_place(const in_place_calls& calls, unsigned long long 
     // A file not written back whole has its old bytes in the copy alone.
     if (calls.put(calls.file, kept.old, old_size, false) && copied) calls.drop_old(calls.file);
     return replace_result::cannot_write;
+}
+
+void backup_name(const char* base, int number, char* name, size_t cap) {
+    if (number == 0) {
+        std::snprintf(name, cap, "%s~", base);
+    } else {
+        std::snprintf(name, cap, "%s~%d", base, number);
+    }
 }

@@ -17,6 +17,13 @@ constexpr int wait_for_holder_ms = 3000;
 // written over.
 constexpr size_t largest_kept_file = 64 * 1024;
 
+// The names a backup of the file `base` may take, in turn: "NAME~", then
+// "NAME~1" up to "NAME~99".  A backup already there, an earlier save's or
+// anyone's, is never replaced: it may be the only whole copy of some
+// records.
+constexpr int backup_names = 100;
+void backup_name(const char* base, int number, char* name, size_t cap);
+
 // What writing over a file needs of the system, for one open file.
 struct in_place_calls {
     void* file;                                       // the platform's own handle of it

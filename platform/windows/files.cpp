@@ -124,17 +124,8 @@ struct backup_row {
 
 backup_row row;
 
-// A backup already there, an earlier save's or anyone's, is never
-// replaced: it may be the only whole copy of some records.
-constexpr int last_backup_number = 99;
-
-void backup_name(int number, char* name, size_t cap) {
-    if (number == 0) {
-        std::snprintf(name, cap, "%s~", row.base);
-    } else {
-        std::snprintf(name, cap, "%s~%d", row.base, number);
-    }
-}
+// The backup's names, for the file `row.base`.
+void name_backup(int number, char* name, size_t cap) { backup_name(row.base, number, name, cap); }
 
 bool read_old(void* file, char* p, size_t n) {
     HANDLE h = static_cast<rewritten*>(file)->h;
@@ -157,8 +148,7 @@ bool put(void* file, const char* bytes, size_t n, bool text) {
 
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
-    new_file_result made =
-        write_new_file(backup_name, last_backup_number + 1, p, n, r.copy, sizeof r.copy);
+    new_file_result made = write_new_file(name_backup, backup_names, p, n, r.copy, sizeof r.copy);
     if (made == new_file_result::done || made == new_file_result::kept) return true;
     r.copy[0] = '\0';
     return false;
@@ -290,7 +280,8 @@ long read_file(const char* name, char* buf, size_t cap) {
         // A folder is refused as no access; the reason told names it.
         DWORD e = GetLastError();
         DWORD attributes = GetFileAttributesW(wide);
-        bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         SetLastError(folder ? ERROR_DIRECTORY : e);
         return -1;
     }
