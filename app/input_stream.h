@@ -9,11 +9,11 @@
 struct input_stream {
     // The byte `k` places past the reading point, waiting for input where
     // none is there yet; -1 when the input ends before it.
-    int (*peek_at)(size_t k);
+    int (*byte_at)(size_t k);
     // Takes the byte at the reading point.
-    void (*consume)();
+    void (*take)();
 
-    int peek() const { return peek_at(0); }
+    int peek() const { return byte_at(0); }
 };
 
 inline bool is_space(int c) {
