@@ -14,29 +14,15 @@
 
 namespace {
 
-struct terminal_input {
-    report_filter answers;
-    void (*column_noted)(int) = nullptr;
-    char held[8192];
-    size_t held_len = 0;
-    bool ended = false;
-};
-
-terminal_input input;
-
-void take(const char* chunk, size_t n) {
+void take(terminal_input& input, const char* chunk, size_t n) {
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
     if (input.answers.answered) answer_came();
-    if (input.answers.column != 0 && input.column_noted != nullptr) {
-        void (*noted)(int) = input.column_noted;
-        input.column_noted = nullptr;
-        noted(input.answers.column);
-    }
+    if (input.first_column == 0) input.first_column = input.answers.column;
 }
 
 // A byte the filter held back can come out with the next one: one more
 // is kept free.
-size_t chunk_room(size_t cap) {
+size_t chunk_room(const terminal_input& input, size_t cap) {
     size_t free = sizeof input.held - input.held_len;
     size_t room = free > 0 ? free - 1 : 0;
     return room < cap ? room : cap;
@@ -44,9 +30,9 @@ size_t chunk_room(size_t cap) {
 
 // Reads what the terminal has within `timeout_ms`, or its end; false when
 // nothing came in that time.  Signals are left to the caller.
-bool read_directly(int timeout_ms) {
+bool read_directly(terminal_input& input, int timeout_ms) {
     char chunk[1024];
-    size_t room = chunk_room(sizeof chunk);
+    size_t room = chunk_room(input, sizeof chunk);
     if (room == 0) return false;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&p, 1, timeout_ms);
@@ -57,7 +43,7 @@ bool read_directly(int timeout_ms) {
         input.ended = true;
         return false;
     }
-    take(chunk, static_cast<size_t>(got));
+    take(input, chunk, static_cast<size_t>(got));
     return true;
 }
 
@@ -68,28 +54,28 @@ int wait_limit(int timeout_ms) {
     return timeout_ms < 0 || owed < timeout_ms ? owed : timeout_ms;
 }
 
-void stop_if_owed() {
+void stop_if_owed(terminal_input& input) {
     if (!take_owed_stop()) return;
-    settle_answer();
+    settle_answer(&input);
     std::raise(SIGTSTP);
 }
 
 }  // namespace
 
-intake take_typed_input(int timeout_ms) {
+intake take_typed_input(terminal_input& input, const terminal_device& device, int timeout_ms) {
     for (;;) {
         if (input.ended) {
             end_if_signalled(STDIN_FILENO);  // a hang-up ends the program as its signal does
             return intake::ended;
         }
-        if (chunk_room(1) == 0) return intake::timed_out;  // what is held must be used first
+        if (chunk_room(input, 1) == 0) return intake::timed_out;  // what is held must be used first
         wait_until_in_front(SIGTTIN);
         int limit = wait_limit(timeout_ms);
         char chunk[1024];
-        long got = read_stdin_within(chunk, chunk_room(sizeof chunk), limit);
-        stop_if_owed();
+        long got = read_stdin_within(device, chunk, chunk_room(input, sizeof chunk), limit);
+        stop_if_owed(input);
         if (got > 0) {
-            take(chunk, static_cast<size_t>(got));
+            take(input, chunk, static_cast<size_t>(got));
             return intake::taken;
         }
         if (got == 0) {
@@ -101,16 +87,16 @@ intake take_typed_input(int timeout_ms) {
     }
 }
 
-void take_keys_at_hand() {
-    while (!input.ended && read_directly(0)) {
+void take_keys_at_hand(terminal_input& input) {
+    while (!input.ended && read_directly(input, 0)) {
     }
 }
 
 // In the terminal's line mode a read hands on one whole line.
-void take_lines_edited_already(bool double_byte) {
+void take_lines_edited_already(terminal_input& input, bool double_byte) {
     char line[1024];
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    while (chunk_room(sizeof line) == sizeof line && ::poll(&p, 1, 0) == 1 &&
+    while (chunk_room(input, sizeof line) == sizeof line && ::poll(&p, 1, 0) == 1 &&
            (p.revents & POLLIN) != 0) {
         ssize_t got = ::read(STDIN_FILENO, line, sizeof line);
         if (got <= 0) {
@@ -119,29 +105,18 @@ void take_lines_edited_already(bool double_byte) {
         }
         size_t n = static_cast<size_t>(got);
         if (double_byte) n = drop_half_characters(line, n, true);
-        take(line, n);
+        take(input, line, n);
     }
 }
 
-const char* held_keys() { return input.held; }
-size_t held_key_count() { return input.held_len; }
-size_t held_key_room() { return sizeof input.held - input.held_len; }
-
-void use_held_keys(size_t n) {
+void use_held_keys(terminal_input& input, size_t n) {
     std::memmove(input.held, input.held + n, input.held_len - n);
     input.held_len -= n;
 }
 
-bool typing_ended() { return input.ended; }
-
-const report_filter& terminal_answers() { return input.answers; }
-
-void read_typed_charset(typed_charset charset) { input.answers.charset = charset; }
-
-void on_first_column(void (*noted)(int column)) { input.column_noted = noted; }
-
-void settle_answer() {
+void settle_answer(void* state) {
+    terminal_input& input = *static_cast<terminal_input*>(state);
     for (int left = answer_wait_ms(); left > 0 && !input.ended; left = answer_wait_ms()) {
-        if (!read_directly(left) && chunk_room(1) == 0) break;
+        if (!read_directly(input, left) && chunk_room(input, 1) == 0) break;
     }
 }
