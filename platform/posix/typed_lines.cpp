@@ -39,16 +39,6 @@ void begin_line(typed_lines& lines, const terminal_device& device) {
     lines.editor.ambiguous_wide = device.utf8 && !device.pad_columns;
 }
 
-// Where the last line with text starts among the `n` bytes: after the
-// last line break before its text; 0 when there is none.
-size_t last_line_start(const char* gbk, size_t n) {
-    size_t text_end = n;
-    while (text_end > 0 && gbk[text_end - 1] == '\n') --text_end;
-    size_t start = text_end;
-    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
-    return start;
-}
-
 void echo_nothing(void*, const char*, size_t) {}
 
 // Ctrl-L: the prompt and the line so far on a line of their own.
@@ -143,20 +133,9 @@ void start_own_editing(typed_lines& lines, const edit_keys& keys, typed_charset 
     lines.editor.charset = charset;
 }
 
-// The screen's last line with text: the question before the typed line,
-// also one that ends in a line break.  A line break inside `gbk` before
-// its last text starts the line anew.
+// The screen's last line with text: the question before the typed line.
 void note_shown(typed_lines& lines, const char* gbk, size_t n) {
-    size_t start = last_line_start(gbk, n);
-    if (start > 0) lines.prompt_len = 0;
-    size_t take = n - start;
-    size_t room = sizeof lines.prompt - lines.prompt_len;
-    if (take > room) take = room;  // a prompt longer than any of the program's
-    std::memcpy(lines.prompt + lines.prompt_len, gbk + start, take);
-    lines.prompt_len += take;
-    size_t kept = last_line_start(lines.prompt, lines.prompt_len);
-    std::memmove(lines.prompt, lines.prompt + kept, lines.prompt_len - kept);
-    lines.prompt_len -= kept;
+    keep_last_line(lines.prompt, lines.prompt_len, sizeof lines.prompt, gbk, n);
 }
 
 size_t read_typed_line(terminal_state& t, char* buf, size_t cap) {
