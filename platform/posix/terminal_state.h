@@ -8,7 +8,6 @@
 // touch (the modes, the colours, the question's piece) is apart from it, in
 // terminal_modes.cpp, where a handler may reach it.
 
-#include "terminal_input.h"
 #include "terminal_io.h"
 #include "typed_lines.h"
 
