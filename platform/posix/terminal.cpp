@@ -66,8 +66,10 @@ size_t whole_characters_typed(typed_text& typed, char* buf, size_t n) {
 // edits, read with the terminal's answers and key sequences taken out and
 // then edited into a line; elsewhere as the kernel hands them on.  The
 // end of what a person types at a terminal is the usual way out (Ctrl-D):
-// records not saved are kept as a signal would keep them.
+// records not saved are kept as a signal would keep them.  Each read
+// waits until the program is in front, also for a line typed ahead.
 size_t typed_bytes(terminal_state& t, char* buf, size_t cap) {
+    if (t.device.in_tty) wait_until_in_front(SIGTTIN);
     size_t got;
     if (t.lines.on) {
         got = read_typed_line(t, buf, cap);
@@ -92,12 +94,10 @@ size_t converted_bytes(terminal_state& t, char* buf, size_t cap) {
     }
 }
 
-// A read of the dialogue: wait until in front (also for a line typed
-// ahead), read, take out the terminal's answers and sequences, edit, and
-// convert.
+// A read of the dialogue: wait until in front, read, take out the
+// terminal's answers and sequences, edit, and convert.
 size_t read_terminal(void* ctx, char* buf, size_t cap) {
     terminal_state& t = state_of(ctx);
-    if (t.device.in_tty) wait_until_in_front(SIGTTIN);
     size_t got = t.device.from_terminal == no_iconv ? typed_bytes(t, buf, cap)
                                                     : converted_bytes(t, buf, cap);
     take_column_answer(t);
