@@ -3,10 +3,8 @@
 #include "../text/terminal_charset.h"
 #include "iconv_text.h"
 #include "signals.h"
-#include "terminal_io.h"
-#include "terminal_input.h"
 #include "terminal_modes.h"
-#include "typed_lines.h"
+#include "terminal_state.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,106 +18,129 @@
 
 namespace {
 
-// Typed bytes on their way to the dialogue: a character can arrive split
-// over two reads, and a line's start tells where characters start.
-struct typed_text {
-    char raw[1024];
-    size_t raw_len = 0;
-    bool line_start = true;  // the next typed byte starts a line
-    typed_charset charset = typed_charset::utf8;
-};
+// The terminal's one state; the console's functions get it as their ctx.
+terminal_state terminal;
 
-typed_text typed;
+terminal_state& state_of(void* ctx) { return *static_cast<terminal_state*>(ctx); }
 
-void write_out(void*, const char* bytes, size_t n) {
-    if (own_editing()) note_shown(bytes, n);
-    if (!device.convert_out) {
-        write_all(STDOUT_FILENO, bytes, n);
+// The answer to the box piece's question decides the padding from the
+// next output on, whenever it comes: the piece was drawn in column 1, and
+// where the cursor went tells its width.
+void take_column_answer(terminal_state& t) {
+    if (!t.column_asked || t.input.first_column == 0) return;
+    t.column_asked = false;
+    t.device.pad_columns = t.input.first_column - 1 != 2;
+}
+
+void write_out(void* ctx, const char* bytes, size_t n) {
+    terminal_state& t = state_of(ctx);
+    take_column_answer(t);
+    if (t.lines.on) note_shown(t.lines, bytes, n);
+    if (!t.device.convert_out) {
+        write_all(t.device, STDOUT_FILENO, bytes, n);
     } else {
-        write_converted(STDOUT_FILENO, bytes, n);
+        write_converted(t.device, STDOUT_FILENO, bytes, n);
     }
 }
 
 // Errors go to standard error, converted when it is the terminal.
-void write_error(void*, const char* bytes, size_t n) {
-    if (device.convert_err) {
-        write_converted(STDERR_FILENO, bytes, n);
+void write_error(void* ctx, const char* bytes, size_t n) {
+    terminal_state& t = state_of(ctx);
+    if (t.device.convert_err) {
+        write_converted(t.device, STDERR_FILENO, bytes, n);
     } else {
-        write_all(STDERR_FILENO, bytes, n);
+        write_all(t.device, STDERR_FILENO, bytes, n);
     }
 }
 
 // With the kernel's line editing, a lone lead byte at a typed line's end,
 // what one Backspace over a two-byte character leaves, is dropped rather
 // than stored as half of one.
-size_t whole_characters_typed(char* buf, size_t n) {
+size_t whole_characters_typed(typed_text& typed, char* buf, size_t n) {
     bool at_start = typed.line_start;
     typed.line_start = buf[n - 1] == '\n';
     return drop_half_characters(buf, n, at_start);
 }
 
-// The end of what a person types at a terminal is the usual way out
-// (Ctrl-D): records not saved are kept as a signal would keep them.
-size_t read_raw(void*, char* buf, size_t cap) {
-    if (device.in_tty) wait_until_in_front(SIGTTIN);  // also for a line typed ahead
+// The bytes typed, in the terminal's charset: at a terminal the program
+// edits, read with the terminal's answers and key sequences taken out and
+// then edited into a line; elsewhere as the kernel hands them on.  The
+// end of what a person types at a terminal is the usual way out (Ctrl-D):
+// records not saved are kept as a signal would keep them.  Each read
+// waits until the program is in front, also for a line typed ahead.
+size_t typed_bytes(terminal_state& t, char* buf, size_t cap) {
+    if (t.device.in_tty) wait_until_in_front(SIGTTIN);
     size_t got;
-    if (own_editing()) {
-        got = read_typed_line(buf, cap);
+    if (t.lines.on) {
+        got = read_typed_line(t, buf, cap);
     } else {
-        got = read_stdin(buf, cap);
-        if (got > 0 && device.double_byte_typing) got = whole_characters_typed(buf, got);
+        got = read_stdin(t.device, buf, cap);
+        if (got > 0 && t.device.double_byte_typing) got = whole_characters_typed(t.typed, buf, got);
     }
-    if (got == 0 && device.in_tty && device.out_tty) say_last_words();
+    if (got == 0 && t.device.in_tty && t.device.out_tty) say_last_words();
     return got;
 }
 
-size_t read_typed(void*, char* buf, size_t cap) {
-    if (device.in_tty) wait_until_in_front(SIGTTIN);
+// The typed bytes converted to GBK, a whole character at a time.
+size_t converted_bytes(terminal_state& t, char* buf, size_t cap) {
+    typed_text& typed = t.typed;
     for (;;) {
-        size_t produced =
-            convert_typed(device.from_terminal, typed.raw, typed.raw_len, buf, cap, typed.charset);
+        size_t produced = convert_typed(t.device.from_terminal, typed.raw, typed.raw_len, buf, cap,
+                                        typed.charset);
         if (produced > 0) return produced;
-        size_t got = read_raw(nullptr, typed.raw + typed.raw_len, sizeof typed.raw - typed.raw_len);
+        size_t got = typed_bytes(t, typed.raw + typed.raw_len, sizeof typed.raw - typed.raw_len);
         if (got == 0) return 0;  // the input ended, perhaps inside a character
         typed.raw_len += got;
     }
 }
 
-void clear_terminal(void*) {
+// A read of the dialogue: wait until in front, read, take out the
+// terminal's answers and sequences, edit, and convert.
+size_t read_terminal(void* ctx, char* buf, size_t cap) {
+    terminal_state& t = state_of(ctx);
+    size_t got = t.device.from_terminal == no_iconv ? typed_bytes(t, buf, cap)
+                                                    : converted_bytes(t, buf, cap);
+    take_column_answer(t);
+    return got;
+}
+
+void clear_terminal(void* ctx) {
+    terminal_state& t = state_of(ctx);
     const char seq[] = "\x1b[H\x1b[2J\x1b[3J";
-    write_all(STDOUT_FILENO, seq, sizeof seq - 1);
-    note_screen_cleared();
+    write_all(t.device, STDOUT_FILENO, seq, sizeof seq - 1);
+    t.lines.prompt_len = 0;
 }
 
-void color_terminal(void*) {
+void color_terminal(void* ctx) {
     set_colors();
-    note_screen_cleared();
+    state_of(ctx).lines.prompt_len = 0;
 }
 
-winsize window_size() {
+int window_rows(void*) {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
-    return size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
 }
 
-int window_rows(void*) { return window_size().ws_row; }
 int window_columns(void*) { return terminal_columns(); }
 
-bool keys_waiting(void*) {
-    if (typed.raw_len > 0) return true;
-    if (own_editing()) return typed_keys_waiting();
+bool keys_waiting(void* ctx) {
+    terminal_state& t = state_of(ctx);
+    if (t.typed.raw_len > 0) return true;
+    if (t.lines.on) return typed_keys_waiting(t);
     pollfd p{STDIN_FILENO, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 // The terminal's charset as the locale tells it.
-void pick_converters(bool err_tty) {
-    if (!device.in_tty && !device.out_tty && !err_tty) return;
+void pick_converters(terminal_state& t) {
+    terminal_device& device = t.device;
+    if (!device.in_tty && !device.out_tty && !device.err_tty) return;
     char charset[64];
     locale_codeset(charset, sizeof charset);
     device.double_byte_typing = device.in_tty && is_double_byte_charset(charset);
-    typed.charset = typing_charset(charset);
-    read_typed_charset(typed.charset);
+    t.typed.charset = typing_charset(charset);
+    t.input.answers.charset = t.typed.charset;  // so that no typed character is taken for a control
     const char* typed_from = typed_text_charset(charset);
     if (device.in_tty && typed_from != nullptr) {
         device.from_terminal = iconv_open("GBK", typed_from);
@@ -128,9 +149,9 @@ void pick_converters(bool err_tty) {
     if (target == nullptr) return;
     device.utf8 = is_utf8_charset(target);
     device.pad_columns = device.utf8;
-    if (device.out_tty || err_tty) device.to_terminal = iconv_open(target, "GBK");
+    if (device.out_tty || device.err_tty) device.to_terminal = iconv_open(target, "GBK");
     device.convert_out = device.out_tty && device.to_terminal != no_iconv;
-    device.convert_err = err_tty && device.to_terminal != no_iconv;
+    device.convert_err = device.err_tty && device.to_terminal != no_iconv;
 }
 
 // A terminal that shows no colours and moves no cursor, or one that does
@@ -149,14 +170,16 @@ bool same_terminal(int a, int b) {
 
 // The program edits typed lines itself where a person types at a terminal
 // that shows what it is sent.
-void edit_own_lines() {
+void edit_own_lines(terminal_state& t) {
     if (!find_modes()) return;
-    if ((found_modes().c_lflag & ICANON) != 0) take_lines_edited_already(device.double_byte_typing);
+    if ((found_modes().c_lflag & ICANON) != 0)
+        take_lines_edited_already(t.input, t.device.double_byte_typing);
     if (!enter_own_modes()) return;
     const termios& found = found_modes();
     start_own_editing(
+        t.lines,
         edit_keys{found.c_cc[VERASE], found.c_cc[VKILL], found.c_cc[VEOF], found.c_cc[VWERASE]},
-        typed.charset);
+        t.typed.charset);
 }
 
 // The question waits this long before the dialogue starts without its
@@ -169,44 +192,45 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The piece was drawn in column 1; where the cursor went tells its width.
-// It counts from the next output on.
-void note_column(int column) { device.pad_columns = column - 1 != 2; }
-
 // The question a UTF-8 terminal is asked at the start: how wide it draws
 // a box piece ("─" drawn, then where did the cursor go?).  The answer
-// decides `device.pad_columns` whenever it comes; until a second after
-// the question, the program does not hand the terminal back without it.
+// decides `pad_columns` whenever it comes; until a second after the
+// question, the program does not hand the terminal back without it.
 // Keys typed meanwhile are held for the line editor, in order.
-void ask_box_piece_width() {
-    on_first_column(note_column);
-    settle_before_restore(settle_answer);
+void ask_box_piece_width(terminal_state& t) {
+    t.column_asked = true;
+    settle_before_restore(settle_answer, &t.input);
     mark_question_drawn(true);
     long long asked = now_ms();
     expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
-    write_all(STDOUT_FILENO, ask, sizeof ask - 1);
-    // Room for one more chunk of keys.
-    while (!terminal_answers().answered && !typing_ended() && held_key_room() >= 1024) {
+    write_all(t.device, STDOUT_FILENO, ask, sizeof ask - 1);
+    const size_t chunk = 1024;  // room for one more chunk of keys
+    while (!t.input.answers.answered && !t.input.ended &&
+           sizeof t.input.held - t.input.held_len >= chunk) {
         long long left = asked + question_wait_ms - now_ms();
         if (left <= 0) break;
-        take_typed_input(static_cast<int>(left));
+        take_typed_input(t.input, t.device, static_cast<int>(left));
     }
+    take_column_answer(t);
     const char piece_erased[] = "\r\x1b[K";
-    write_all(STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
+    write_all(t.device, STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
     mark_question_drawn(false);
 }
 
 }  // namespace
 
 console_io open_terminal() {
+    terminal_state& t = terminal;
+    terminal_device& device = t.device;
     device.in_tty = isatty(STDIN_FILENO) != 0;
     device.out_tty = isatty(STDOUT_FILENO) != 0;
     device.err_tty = isatty(STDERR_FILENO) != 0;
-    pick_converters(device.err_tty);
+    pick_converters(t);
     bool plain = plain_terminal();
     console_io io{};
-    io.read = device.from_terminal == no_iconv ? read_raw : read_typed;
+    io.ctx = &t;
+    io.read = read_terminal;
     io.write = write_out;
     io.error = write_error;
     io.out_terminal = device.out_tty;
@@ -222,14 +246,14 @@ console_io open_terminal() {
     }
     catch_ending_signals();
     bool person = device.in_tty && device.out_tty && same_terminal(STDIN_FILENO, STDOUT_FILENO);
-    if (person && !plain) edit_own_lines();
+    if (person && !plain) edit_own_lines(t);
     // Terminals set to draw ambiguous-width characters in two columns
     // need no filler after them.  Keys typed already would be read as the
     // answer's neighbours; the question then waits for another run.
-    if (device.utf8 && own_editing() && !keys_waiting(nullptr)) ask_box_piece_width();
+    if (device.utf8 && t.lines.on && !keys_waiting(&t)) ask_box_piece_width(t);
     return io;
 }
 
-bool output_failed() { return device.stdout_failed || mode_writes_refused(); }
+bool output_failed() { return terminal.device.stdout_failed || mode_writes_refused(); }
 
 void close_terminal() { restore_terminal(); }

@@ -13,8 +13,6 @@
 #include <csignal>
 #include <cstring>
 
-terminal_device device;
-
 namespace {
 
 // The fillers are a space or a box-drawing line (U+2500 to U+2501).
@@ -39,42 +37,42 @@ void pad_column(converted_output& out, const char* converted, size_t len) {
     put_utf8(out, filler);
 }
 
-// Every byte the dialogue writes to the terminal passes here, in front.
-void gate_output(int fd) {
-    if ((fd == STDOUT_FILENO && device.out_tty) || (fd == STDERR_FILENO && device.err_tty)) {
-        wait_until_in_front(SIGTTOU);
-    }
+// Before each piece to the terminal: a long listing stopped halfway and
+// continued in the background writes no more of it there.
+ssize_t write_in_front(int fd, const void* p, size_t n) {
+    wait_until_in_front(SIGTTOU);
+    return write_dialogue(fd, p, n);
 }
 
-// Before each piece: a long listing stopped halfway and continued in the
-// background writes no more of it there.
-ssize_t write_in_front(int fd, const void* p, size_t n) {
-    gate_output(fd);
-    return write_dialogue(fd, p, n);
+// Every byte the dialogue writes passes here, gated where it goes to the
+// terminal.
+write_function writer_for(const terminal_device& device, int fd) {
+    bool tty = (fd == STDOUT_FILENO && device.out_tty) || (fd == STDERR_FILENO && device.err_tty);
+    return tty ? write_in_front : write_dialogue;
 }
 
 }  // namespace
 
-void write_all(int fd, const char* p, size_t n) {
-    if (!write_fully_with(write_in_front, fd, p, n) && fd == STDOUT_FILENO)
+void write_all(terminal_device& device, int fd, const char* p, size_t n) {
+    if (!write_fully_with(writer_for(device, fd), fd, p, n) && fd == STDOUT_FILENO)
         device.stdout_failed = true;
 }
 
-void write_converted(int fd, const char* bytes, size_t n) {
-    converted_output out(fd, write_in_front);
+void write_converted(terminal_device& device, int fd, const char* bytes, size_t n) {
+    converted_output out(fd, writer_for(device, fd));
     put_gbk_text(out, device.to_terminal, bytes, n, device.pad_columns ? pad_column : nullptr);
     out.flush();
     if (!out.ok && fd == STDOUT_FILENO) device.stdout_failed = true;
 }
 
-size_t read_stdin(char* buf, size_t cap) {
+size_t read_stdin(const terminal_device& device, char* buf, size_t cap) {
     for (;;) {
-        long r = read_stdin_within(buf, cap, -1);
+        long r = read_stdin_within(device, buf, cap, -1);
         if (r >= 0) return static_cast<size_t>(r);
     }
 }
 
-long read_stdin_within(char* buf, size_t cap, int timeout_ms) {
+long read_stdin_within(const terminal_device& device, char* buf, size_t cap, int timeout_ms) {
     if (wait_for_input(STDIN_FILENO, timeout_ms) != wait_result::ready) return -1;
     ssize_t r = read_dialogue(STDIN_FILENO, buf, cap);
     if (r < 0 && errno == EINTR) return -1;
@@ -88,7 +86,8 @@ int terminal_columns() {
     return size.ws_col;
 }
 
-size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap) {
+size_t shown_on_terminal(const terminal_device& device, const char* gbk, size_t n, char* out,
+                         size_t cap) {
     if (!device.convert_out) {
         if (n > cap) n = cap;
         std::memcpy(out, gbk, n);

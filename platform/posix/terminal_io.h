@@ -3,6 +3,8 @@
 // The terminal device's reads and writes: standard input read once it has
 // something (the ending signals acted on while it waits), and the
 // program's GBK text written as it is or converted for the terminal.
+// The device's state is the terminal's own (terminal_state.h): each step
+// is handed it.
 
 #include <cstddef>
 
@@ -26,24 +28,23 @@ struct terminal_device {
     bool stdout_failed = false;
 };
 
-extern terminal_device device;
-
-void write_all(int fd, const char* p, size_t n);
+void write_all(terminal_device& device, int fd, const char* p, size_t n);
 
 // Writes GBK text in the terminal's charset.  A byte that is not GBK (a
 // loaded field may hold anything) shows as '?'.
-void write_converted(int fd, const char* bytes, size_t n);
+void write_converted(terminal_device& device, int fd, const char* bytes, size_t n);
 
 // What standard input has now, at most `cap` bytes; 0 at its end.
-size_t read_stdin(char* buf, size_t cap);
+size_t read_stdin(const terminal_device& device, char* buf, size_t cap);
 
 // The same within `timeout_ms` (-1: as long as it takes); -1 when nothing
 // came in that time or a signal cut the wait short.
-long read_stdin_within(char* buf, size_t cap, int timeout_ms);
+long read_stdin_within(const terminal_device& device, char* buf, size_t cap, int timeout_ms);
 
 // The window's columns now; 0 when unknown.
 int terminal_columns();
 
 // GBK text as the terminal is sent it, into `out`; for a line of text,
 // far shorter than the converter's buffer.
-size_t shown_on_terminal(const char* gbk, size_t n, char* out, size_t cap);
+size_t shown_on_terminal(const terminal_device& device, const char* gbk, size_t n, char* out,
+                         size_t cap);

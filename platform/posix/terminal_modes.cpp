@@ -30,7 +30,8 @@ struct terminal_modes {
     volatile sig_atomic_t front_after = -1;
     pid_t group = 0;  // the program's process group
     long long answer_deadline_ms = 0;
-    void (*settle)() = nullptr;
+    void (*settle)(void*) = nullptr;
+    void* settle_state = nullptr;
     // The screen's last line while keys are awaited; null otherwise.
     const char* volatile prompt = nullptr;
     size_t prompt_len = 0;
@@ -251,7 +252,10 @@ bool take_owed_stop() {
     return true;
 }
 
-void settle_before_restore(void (*settle)()) { modes.settle = settle; }
+void settle_before_restore(void (*settle)(void*), void* state) {
+    modes.settle_state = state;
+    modes.settle = settle;
+}
 
 void wait_until_in_front(int stop_signal) {
     if (modes.front_after == modes.continues) return;
@@ -303,9 +307,9 @@ void restore_modes() {
 }
 
 void restore_terminal() {
-    void (*settle)() = modes.settle;
+    void (*settle)(void*) = modes.settle;
     modes.settle = nullptr;
-    if (settle) settle();
+    if (settle) settle(modes.settle_state);
     if (modes.question_open) write_sequence(piece_erased, sizeof piece_erased - 1);
     modes.question_open = 0;
     restore_modes();

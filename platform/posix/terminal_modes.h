@@ -43,8 +43,8 @@ bool take_owed_stop();
 void wait_until_in_front(int stop_signal);
 
 // What must be settled with the terminal before it is handed back, called
-// once by `restore_terminal`.
-void settle_before_restore(void (*settle)());
+// once by `restore_terminal` with `state`.
+void settle_before_restore(void (*settle)(void* state), void* state);
 
 // While the program waits for keys, the screen's last line: the prompt and
 // the keys typed after it, in the terminal's charset.  Continued in the

@@ -3,6 +3,8 @@
 #include "gbk_chars.h"
 #include "width_table.h"
 
+#include <cstring>
+
 namespace {
 
 bool is_wide(char32_t cp) { return unicode_columns(cp) == 2; }
@@ -109,4 +111,30 @@ long rows_taken(const char* gbk, size_t n, int width) {
     screen_position end;
     advance_position(end, gbk, n, width);
     return end.rows;
+}
+
+namespace {
+
+// Where the last line with text starts among the `n` bytes: after the
+// last line break before its text; 0 when there is none.
+size_t last_line_start(const char* gbk, size_t n) {
+    size_t text_end = n;
+    while (text_end > 0 && gbk[text_end - 1] == '\n') --text_end;
+    size_t start = text_end;
+    while (start > 0 && gbk[start - 1] != '\n' && gbk[start - 1] != '\r') --start;
+    return start;
+}
+
+}  // namespace
+
+void keep_last_line(char* kept, size_t& len, size_t cap, const char* gbk, size_t n) {
+    size_t start = last_line_start(gbk, n);
+    if (start > 0) len = 0;
+    size_t take = n - start;
+    if (take > cap - len) take = cap - len;
+    std::memcpy(kept + len, gbk + start, take);
+    len += take;
+    size_t from = last_line_start(kept, len);
+    std::memmove(kept, kept + from, len - from);
+    len -= from;
 }

@@ -32,3 +32,10 @@ void advance_position(screen_position& at, const char* gbk, size_t n, int width)
 
 // The rows below the first that GBK text printed from a line's start reaches.
 long rows_taken(const char* gbk, size_t n, int width);
+
+// The screen's last line with text, kept as GBK text goes out, for the
+// typed line that follows it: `kept` (`len` bytes, room for `cap`) takes
+// on the `n` bytes at `gbk`.  A line break (or a carriage return) before
+// text starts the line anew; line breaks at the end keep the line they
+// end, as a question above its answer.  Past `cap`, the rest is dropped.
+void keep_last_line(char* kept, size_t& len, size_t cap, const char* gbk, size_t n);

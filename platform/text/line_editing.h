@@ -33,8 +33,12 @@ struct line_editor {
 // the caller draws the prompt and `echo_line` on a line of their own.
 enum class edit_result { more, line_done, input_end, draw_again };
 
-// Where the echo goes.
-using echo_function = void (*)(const char* bytes, size_t n);
+// Where the echo goes: `put` is handed `to` with each piece.
+struct echo_function {
+    void (*put)(void* to, const char* bytes, size_t n);
+    void* to;
+    void operator()(const char* bytes, size_t n) const { put(to, bytes, n); }
+};
 
 // Applies one typed byte.  The editing keys act; Ctrl-L asks for the
 // line again; any other byte goes into the line.  line_done: `line` holds a whole line to hand on,

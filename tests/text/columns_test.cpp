@@ -169,3 +169,37 @@ TEST(UnicodeColumns, AgreeWithTheCharacterDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+struct last_line_case {
+    const char* label;
+    std::vector<std::string> writes;
+    size_t cap;
+    std::string kept;
+};
+
+// The prompt a typed line follows is what the last writes left on the
+// screen's last line with text, however the writes were cut.
+TEST(LastLine, KeepsThePromptATypedLineFollows) {
+    const last_line_case cases[] = {
+        {"one write", {"菜单\n您的选择是："}, 256, "您的选择是："},
+        {"a prompt over two writes", {"姓名", "："}, 256, "姓名："},
+        {"a line break in the second write", {"列表", "\n年龄："}, 256, "年龄："},
+        {"a question above its answer", {"菜单\n确认？\n"}, 256, "确认？\n"},
+        {"text after the question's line break", {"确认？\n", "3"}, 256, "3"},
+        {"line breaks alone keep the line", {"年龄：", "\n\n"}, 256, "年龄：\n\n"},
+        {"a carriage return starts anew", {"abc\rxy"}, 256, "xy"},
+        {"nothing written", {}, 256, ""},
+        {"past the room, the rest is dropped", {"abc", "defg"}, 5, "abcde"},
+        {"a new line after a full one", {"abcdefg", "\nxy"}, 5, "xy"},
+    };
+    for (const last_line_case& c : cases) {
+        char kept[256];
+        size_t len = 0;
+        for (const std::string& w : c.writes) keep_last_line(kept, len, c.cap, w.data(), w.size());
+        EXPECT_EQ(std::string(kept, len), c.kept) << c.label;
+    }
+}
+
+}  // namespace

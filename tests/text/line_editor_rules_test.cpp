@@ -20,7 +20,8 @@ namespace {
 const edit_keys keys{0x7F, 0x15, 0x04, 0x17};  // Erase, Kill, End of file, word erase
 
 std::string echoed;
-void keep_echo(const char* bytes, size_t n) { echoed.append(bytes, n); }
+void keep_echo_bytes(void*, const char* bytes, size_t n) { echoed.append(bytes, n); }
+const echo_function keep_echo{keep_echo_bytes, nullptr};
 
 std::string erased(int columns) {
     std::string back;

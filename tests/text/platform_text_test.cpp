@@ -413,7 +413,8 @@ TEST(TerminalReports, TakeOutEverySequenceKindWhole) {
 }
 
 std::string echoed;
-void keep_echo(const char* bytes, size_t n) { echoed.append(bytes, n); }
+void keep_echo_bytes(void*, const char* bytes, size_t n) { echoed.append(bytes, n); }
+const echo_function keep_echo{keep_echo_bytes, nullptr};
 
 // The line typed while the question was open, edited as the terminal would.
 struct edit_case {
