@@ -180,6 +180,7 @@ void edit_own_lines(terminal_state& t) {
         t.lines,
         edit_keys{found.c_cc[VERASE], found.c_cc[VKILL], found.c_cc[VEOF], found.c_cc[VWERASE]},
         t.typed.charset);
+    t.input.answers.keys_whole = true;
 }
 
 // The question waits this long before the dialogue starts without its

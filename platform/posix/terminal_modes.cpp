@@ -25,6 +25,7 @@ struct terminal_modes {
     volatile sig_atomic_t stop_owed = 0;
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
+    volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
@@ -293,6 +294,18 @@ void set_colors() {
 void handle_stops() {
     on_signal(SIGTSTP, put_back_and_stop);
     on_signal(SIGCONT, set_again);
+}
+
+void note_resize(int) { modes.resized = 1; }
+
+void note_resizes() { on_signal(SIGWINCH, note_resize); }
+
+bool resize_noted() { return modes.resized != 0; }
+
+bool take_resize() {
+    if (modes.resized == 0) return false;
+    modes.resized = 0;
+    return true;
 }
 
 // A program ended from the keyboard or by a hang-up must leave the shell

@@ -60,6 +60,12 @@ void set_colors();
 // in the foreground, the program's own modes and colours come back.
 void handle_stops();
 
+// A change of the window's size (SIGWINCH) is noted, and acted on by the
+// one who takes it: true once after each change.  It cuts a wait short.
+void note_resizes();
+bool take_resize();
+bool resize_noted();
+
 // True once the terminal refused a sequence written to standard output.
 bool mode_writes_refused();
 

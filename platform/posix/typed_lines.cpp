@@ -11,21 +11,24 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 void take(terminal_input& input, const char* chunk, size_t n) {
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
+    input.held_len += end_of_read(input.answers, input.held + input.held_len);
     if (input.answers.answered) answer_came();
     if (input.first_column == 0) input.first_column = input.answers.column;
 }
 
-// A byte the filter held back can come out with the next one: one more
-// is kept free.
+// A byte the filter held back can come out with the next one, and an
+// Escape at a read's end comes out as a key's two bytes: two more are
+// kept free.
 size_t chunk_room(const terminal_input& input, size_t cap) {
     size_t free = sizeof input.held - input.held_len;
-    size_t room = free > 0 ? free - 1 : 0;
+    size_t room = free > 2 ? free - 2 : 0;
     return room < cap ? room : cap;
 }
 
@@ -84,7 +87,7 @@ intake take_typed_input(terminal_input& input, const terminal_device& device, in
             return intake::ended;
         }
         // Nothing came: the answer's time is over, or a signal came.
-        if (timeout_ms >= 0) return intake::timed_out;
+        if (timeout_ms >= 0 || resize_noted()) return intake::timed_out;
     }
 }
 
@@ -124,118 +127,156 @@ void settle_answer(void* state) {
 
 namespace {
 
-void flush_echo(terminal_state& t) {
-    write_all(t.device, STDOUT_FILENO, t.lines.echo, t.lines.echo_len);
-    t.lines.echo_len = 0;
+// The most one key can draw but the list of the lines typed before.
+const size_t most_one_key_draws = view_capacity * 8 + 64;
+
+// What the keys of one read drew goes out in one write, through the gate
+// of every write.
+void flush_screen(terminal_state& t) {
+    screen_bytes& screen = t.lines.screen;
+    if (screen.len > 0) write_all(t.device, STDOUT_FILENO, screen.bytes, screen.len);
+    screen.len = 0;
 }
 
-void add_echo(void* to, const char* bytes, size_t n) {
-    terminal_state& t = *static_cast<terminal_state*>(to);
-    if (t.lines.echo_len + n > sizeof t.lines.echo) flush_echo(t);
-    std::memcpy(t.lines.echo + t.lines.echo_len, bytes, n);
-    t.lines.echo_len += n;
-}
-
-void add_shown(void* to, const char* bytes, size_t n) {
-    typed_lines& lines = *static_cast<typed_lines*>(to);
-    size_t room = sizeof lines.line_shown - lines.line_shown_len;
+void add_to_screen(screen_bytes& screen, const char* bytes, size_t n) {
+    size_t room = sizeof screen.bytes - screen.len;
     if (n > room) n = room;
-    std::memcpy(lines.line_shown + lines.line_shown_len, bytes, n);
-    lines.line_shown_len += n;
+    std::memcpy(screen.bytes + screen.len, bytes, n);
+    screen.len += n;
 }
 
-// A line starts after the prompt, in the column the prompt reached.
-void begin_line(typed_lines& lines, const terminal_device& device) {
-    lines.editor.width = terminal_columns();
+// The line starts after the prompt, in the column the prompt reached at
+// the window's width now; the prompt's rows above that row are returned.
+long lay_out(typed_lines& lines, const terminal_device& device) {
+    int width = terminal_columns();
     screen_position prompt_end;
-    advance_position(prompt_end, lines.prompt, lines.prompt_len, lines.editor.width);
-    lines.editor.start_column = prompt_end.column;
-    lines.editor.ambiguous_wide = device.utf8 && !device.pad_columns;
+    advance_position(prompt_end, lines.prompt, lines.prompt_len, width);
+    set_terminal(lines.typing, lines.typing.layout.charset, device.utf8 && !device.pad_columns,
+                 width);
+    lines.typing.layout.start_column = prompt_end.column;
+    return prompt_end.rows;
 }
 
-void echo_nothing(void*, const char*, size_t) {}
-
-// Ctrl-L: the prompt and the line so far on a line of their own.
-void draw_line_again(terminal_state& t, echo_function echo) {
-    if (echo.put == echo_nothing) return;  // keys typed ahead are shown once edited
+// The prompt and the line after it, from the start of the prompt's row.
+void draw_prompt_and_line(terminal_state& t) {
     typed_lines& lines = t.lines;
-    echo("\n", 1);
     size_t shown = shown_on_terminal(t.device, lines.prompt, lines.prompt_len, lines.prompt_shown,
                                      sizeof lines.prompt_shown);
-    echo(lines.prompt_shown, shown);
-    echo_line(lines.editor, echo);
+    add_to_screen(lines.screen, lines.prompt_shown, shown);
+    draw_line_again(lines.typing, lines.screen);
+}
+
+// A new width: the terminal has laid the prompt and the line out again
+// for it, so the way back to the prompt is counted at the new width, and
+// what it left below is cleared.
+void draw_for_new_width(terminal_state& t) {
+    typed_lines& lines = t.lines;
+    long prompt_rows = lay_out(lines, t.device);
+    draw_back_to_prompt(lines.typing, lines.screen);
+    if (prompt_rows > 0) {
+        char up[24];
+        int n = std::snprintf(up, sizeof up, "\x1b[%ldA", prompt_rows);
+        add_to_screen(lines.screen, up, static_cast<size_t>(n));
+    }
+    add_to_screen(lines.screen, "\x1b[J", 3);
+    draw_prompt_and_line(t);
+    flush_screen(t);
+}
+
+// One typed byte, or a key that came whole (its mark and its byte).
+line_outcome act_on_held(terminal_state& t, size_t& used) {
+    typed_lines& lines = t.lines;
+    auto c = static_cast<unsigned char>(t.input.held[used++]);
+    if (c != static_cast<unsigned char>(key_mark)) {
+        return type_byte(lines.typing, c, lines.keys, lines.screen);
+    }
+    if (used == t.input.held_len) return line_outcome::more;  // never: a mark comes with its key
+    line_key key = key_of_byte(static_cast<unsigned char>(t.input.held[used++]));
+    if (key == line_key::f7) flush_screen(t);  // the list may take the whole buffer
+    return press_key(lines.typing, key, lines.screen);
 }
 
 // Edits what is held until a line is done or the input ends in it.
-edit_result edit_held(terminal_state& t, echo_function echo) {
+// drawn: the screen shows each key's work; else nothing is drawn (the
+// line is drawn whole afterwards).
+line_outcome edit_held(terminal_state& t, bool drawn) {
     typed_lines& lines = t.lines;
     size_t used = 0;
-    edit_result r = edit_result::more;
-    while (used < t.input.held_len && r == edit_result::more) {
-        auto c = static_cast<unsigned char>(t.input.held[used++]);
-        if (is_ignored_key(c, lines.keys)) continue;
-        r = edit_byte(lines.editor, c, lines.keys, echo);
-        if (r == edit_result::draw_again) {
-            draw_line_again(t, echo);
-            r = edit_result::more;
+    line_outcome r = line_outcome::more;
+    while (used < t.input.held_len && r == line_outcome::more) {
+        if (sizeof lines.screen.bytes - lines.screen.len < most_one_key_draws) flush_screen(t);
+        r = act_on_held(t, used);
+        if (r == line_outcome::list_history || r == line_outcome::redraw) {
+            if (drawn) draw_prompt_and_line(t);
+            r = line_outcome::more;
         }
+        if (!drawn) lines.screen.len = 0;
     }
     use_held_keys(t.input, used);
     return r;
 }
 
-// Waits for keys with the screen's last line ready to be drawn again.
+// Waits for keys with the screen's last line ready to be drawn again; a
+// new width is acted on at each wait (a change of the rows alone moves
+// nothing on the line).
 intake await_keys(terminal_state& t) {
     typed_lines& lines = t.lines;
-    size_t prompt_shown = shown_on_terminal(t.device, lines.prompt, lines.prompt_len,
-                                            lines.prompt_shown, sizeof lines.prompt_shown);
-    lines.line_shown_len = 0;
-    echo_line(lines.editor, echo_function{add_shown, &lines});
-    keys_awaited(lines.prompt_shown, prompt_shown, lines.line_shown, lines.line_shown_len);
-    intake got = take_typed_input(t.input, t.device, -1);
-    keys_not_awaited();
-    return got;
+    for (;;) {
+        if (take_resize() && terminal_columns() != lines.typing.layout.width) draw_for_new_width(t);
+        size_t prompt_shown = shown_on_terminal(t.device, lines.prompt, lines.prompt_len,
+                                                lines.prompt_shown, sizeof lines.prompt_shown);
+        draw_line_again(lines.typing, lines.screen);
+        lines.line_shown_len = lines.screen.len < sizeof lines.line_shown ? lines.screen.len : 0;
+        std::memcpy(lines.line_shown, lines.screen.bytes, lines.line_shown_len);
+        lines.screen.len = 0;
+        keys_awaited(lines.prompt_shown, prompt_shown, lines.line_shown, lines.line_shown_len);
+        intake got = take_typed_input(t.input, t.device, -1);
+        keys_not_awaited();
+        if (got != intake::timed_out) return got;
+    }
 }
 
-bool line_over(terminal_state& t, edit_result r) {
+bool line_over(terminal_state& t, line_outcome r) {
     typed_lines& lines = t.lines;
-    flush_echo(t);
-    if (r == edit_result::line_done) {
-        lines.done_len = lines.editor.len;
-        if (lines.editor.line[lines.editor.len - 1] == '\n') lines.prompt_len = 0;
+    const line_model& model = lines.typing.model;
+    flush_screen(t);
+    if (r == line_outcome::line_done) {
+        lines.done_len = model.len;
+        if (model.line[model.len - 1] == '\n') lines.prompt_len = 0;
         return true;
     }
-    if (r == edit_result::input_end) lines.over = true;
+    if (r == line_outcome::input_end) lines.over = true;
     return lines.over;
 }
 
 // Keys typed ahead are edited first and shown as the line they make; the
-// keys typed after that are echoed as they come.
+// keys typed after that are drawn as they come.
 void edit_next_line(terminal_state& t) {
     typed_lines& lines = t.lines;
-    const echo_function echo{add_echo, &t};
-    begin_line(lines, t.device);
-    edit_result r = edit_held(t, echo_function{echo_nothing, nullptr});
-    echo_line(lines.editor, echo);
+    lay_out(lines, t.device);
+    begin_typing(lines.typing, lines.typing.layout.start_column);
+    line_outcome r = edit_held(t, false);
+    draw_line_again(lines.typing, lines.screen);
     while (!line_over(t, r)) {
         if (await_keys(t) == intake::ended) {
             // A line begun is handed on as the terminal would hand it on.
-            take_partial(lines.editor, echo);
-            flush_echo(t);
+            take_partial(lines.typing, lines.screen);
+            flush_screen(t);
             lines.over = true;
-            lines.done_len = lines.editor.len;
+            lines.done_len = lines.typing.model.len;
             return;
         }
-        r = edit_held(t, echo);
+        r = edit_held(t, true);
     }
 }
 
 size_t hand_on(typed_lines& lines, char* buf, size_t cap) {
+    line_model& model = lines.typing.model;
     size_t n = lines.done_len - lines.handed;
     if (n > cap) n = cap;
-    std::memcpy(buf, lines.editor.line + lines.handed, n);
+    std::memcpy(buf, model.line + lines.handed, n);
     lines.handed += n;
-    if (lines.handed == lines.done_len) lines.done_len = lines.handed = lines.editor.len = 0;
+    if (lines.handed == lines.done_len) lines.done_len = lines.handed = model.len = 0;
     return n;
 }
 
@@ -244,7 +285,8 @@ size_t hand_on(typed_lines& lines, char* buf, size_t cap) {
 void start_own_editing(typed_lines& lines, const edit_keys& keys, typed_charset charset) {
     lines.on = true;
     lines.keys = keys;
-    lines.editor.charset = charset;
+    set_terminal(lines.typing, charset, false, 0);
+    note_resizes();
 }
 
 // The screen's last line with text: the question before the typed line.

@@ -6,14 +6,16 @@
 // outlasts an answer the terminal owes; a stop that waited for it is
 // carried out once it has come.
 //
-// Every line is then edited and echoed by the program's line editor, with the terminal's own
-// editing keys and by the characters of its charset.  A line is edited
+// Every line is then edited and drawn by the program's line editor, with
+// the terminal's own editing keys first, the keys readline users press,
+// the history of the lines typed in this run, and by the characters of
+// its charset.  A line is edited
 // and echoed when the dialogue reads it: lines typed ahead or pasted show
 // in order, each after the prompt that takes it.
 
 #include <cstddef>
 
-#include "../text/line_editing.h"
+#include "../text/line_typing.h"
 #include "../text/terminal_reports.h"
 #include "terminal_io.h"
 
@@ -54,18 +56,17 @@ void settle_answer(void* input);
 struct typed_lines {
     bool on = false;
     edit_keys keys{};
-    line_editor editor;
+    line_typing typing;   // the line, its history and its layout on the screen
+    screen_bytes screen;  // what one read of keys draws, for one write
     size_t done_len = 0;  // a whole line is in the editor, handed on up to `handed`
     size_t handed = 0;
     bool over = false;
-    char echo[1024];
-    size_t echo_len = 0;
     // The screen's last line: the prompt as written, and as the terminal
     // gets it with the line typed after it, for drawing them again.
     char prompt[256];
     size_t prompt_len = 0;
     char prompt_shown[1024];
-    char line_shown[4096];
+    char line_shown[16384];
     size_t line_shown_len = 0;
 };
 

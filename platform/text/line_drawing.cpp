@@ -133,7 +133,7 @@ size_t alike(const line_layout& layout, const shown_line& a, const shown_line& b
 spot draw_rest(const line_layout& layout, const shown_line& line, size_t from, screen_bytes& out) {
     walker w(layout, line);
     w.walk(line.len, from, &out);
-    if (w.at_edge() && from < line.len) put(out, "\r\n");
+    if (w.at_edge() && from < line.len) put(out, "\n");
     return w.at();
 }
 
@@ -153,7 +153,6 @@ void draw_change(const line_layout& layout, const shown_line& before, const show
 }
 
 void draw_whole(const line_layout& layout, const shown_line& line, screen_bytes& out) {
-    put(out, "\x1b[J");
     spot end = draw_rest(layout, line, 0, out);
     move(out, end, position(layout, line, line.cursor));
 }
@@ -167,7 +166,7 @@ void draw_to_prompt(const line_layout& layout, const shown_line& line, screen_by
 void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
     spot end = position(layout, line, line.len);
     move(out, position(layout, line, line.cursor), end);
-    if (end.row == 0 || end.column != 0) put(out, "\r\n");
+    if (end.row == 0 || end.column != 0) put(out, "\n");
 }
 
 void draw_history(const line_layout& layout, const line_history& history, screen_bytes& out) {
@@ -180,6 +179,6 @@ void draw_history(const line_layout& layout, const line_history& history, screen
         line_layout after_number = layout;
         after_number.start_column = n;
         spot end = draw_rest(after_number, line, 0, out);
-        if (end.row == 0 || end.column != 0) put(out, "\r\n");
+        if (end.row == 0 || end.column != 0) put(out, "\n");
     }
 }

@@ -11,7 +11,9 @@
 // wraps over, in one buffer for one write.  A tab is drawn as the blanks
 // to its stop, a control key as "^X", a byte that is no character as "?";
 // a wide character that does not fit in a row's last column goes whole to
-// the next row and leaves that column blank.
+// the next row and leaves that column blank.  A row is ended by "\n"
+// alone: the terminal's output mode, which the program leaves as it found
+// it, starts the next row at its first column, as for every other line.
 
 struct line_layout {
     int start_column = 0;  // the column the line starts in, after the prompt (below `width`)
@@ -42,7 +44,8 @@ struct screen_bytes {
 void draw_change(const line_layout& layout, const shown_line& before, const shown_line& after,
                  screen_bytes& out);
 
-// The whole line, with the cursor at the line's start (after the prompt).
+// The whole line from the line's start (after the prompt), over what the
+// screen shows there, with the cursor ending at the line's cursor.
 void draw_whole(const line_layout& layout, const shown_line& line, screen_bytes& out);
 
 // From the line's cursor to the first column of the row the line starts

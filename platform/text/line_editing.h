@@ -2,21 +2,13 @@
 
 #include <cstddef>
 
+#include "line_keys.h"
 #include "typed_chars.h"
 
 // The line editing a terminal does in its own line mode, done by the
 // program: typed characters are echoed, and the terminal's editing keys
 // act on whole characters of the terminal's charset, erasing the columns
 // each was drawn with.
-
-// The terminal's editing keys (its c_cc entries; 0 for none).  Ctrl-H
-// erases too.
-struct edit_keys {
-    unsigned char erase;
-    unsigned char kill;
-    unsigned char end;  // end of file
-    unsigned char word_erase;
-};
 
 struct line_editor {
     char line[4096];  // as the terminal's line: a character more is dropped

@@ -2,12 +2,19 @@
 
 #include <cstddef>
 
-#include "line_editing.h"
-
 // The keys of a typed line and what each does.  A terminal sends a key as
 // one control byte or as a sequence that begins with ESC; the sequence is
 // named here once, whatever terminal sent it, and every key is turned into
 // one named action that the line model applies.
+
+// The terminal's editing keys (its c_cc entries; 0 for none).  Ctrl-H
+// erases too.
+struct edit_keys {
+    unsigned char erase;
+    unsigned char kill;
+    unsigned char end;  // end of file
+    unsigned char word_erase;
+};
 
 // The keys that come as a sequence (Esc alone among them).
 enum class line_key {

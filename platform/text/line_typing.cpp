@@ -102,8 +102,18 @@ void take_partial(line_typing& t, screen_bytes& out) {
     t.partial_len = 0;
 }
 
+// A line done (typed ahead) is drawn as Enter left it.
 void draw_line_again(const line_typing& t, screen_bytes& out) {
     view v;
     take_view(t.model, v);
+    bool done = !t.model.search.active && t.model.len > 0 && t.model.line[t.model.len - 1] == '\n';
+    if (done) v.line.cursor = v.line.len = t.model.len - 1;
     draw_whole(t.layout, v.line, out);
+    if (done) draw_line_end(t.layout, v.line, out);
+}
+
+void draw_back_to_prompt(const line_typing& t, screen_bytes& out) {
+    view v;
+    take_view(t.model, v);
+    draw_to_prompt(t.layout, v.line, out);
 }

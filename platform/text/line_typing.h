@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "line_drawing.h"
-#include "line_editing.h"
 #include "line_keys.h"
 #include "line_model.h"
 
@@ -38,6 +37,9 @@ line_outcome press_key(line_typing& typing, line_key key, screen_bytes& out);
 // The first bytes of a character left at the end of the input go into the
 // line as they are.
 void take_partial(line_typing& typing, screen_bytes& out);
+
+// From the cursor to the first column of the row the line starts on.
+void draw_back_to_prompt(const line_typing& typing, screen_bytes& out);
 
 // The line whole, after the prompt was drawn again (a redraw, a new width).
 void draw_line_again(const line_typing& typing, screen_bytes& out);

@@ -54,9 +54,25 @@ bool held_digits_only(const report_filter& f) {
     return true;
 }
 
+// The key of the sequence held and its final byte, as a mark, where the
+// line uses it.
+void put_key(report_filter& f, unsigned char final_byte, sink& out) {
+    if (!f.keys_whole || f.pasting || f.overlong) return;
+    char whole[sizeof f.held + 2];
+    size_t n = 0;
+    if (f.alt) whole[n++] = static_cast<char>(esc);
+    std::memcpy(whole + n, f.held, f.held_len);
+    n += f.held_len;
+    whole[n++] = static_cast<char>(final_byte);
+    line_key key = key_of_sequence(whole, n);
+    if (key == line_key::none) return;
+    out.put(esc);
+    out.put(key_byte(key));
+}
+
 // A whole control sequence: the answers among them are noted, a paste's
-// marks followed; the keys only go.
-void end_control(report_filter& f, unsigned char final_byte) {
+// marks followed; the keys go, or come out as marks.
+void end_control(report_filter& f, unsigned char final_byte, sink& out) {
     f.now = step::text;
     if (final_byte == '~' && held_is(f, "\x1b[200")) f.pasting = true;
     if (final_byte == '~' && held_is(f, "\x1b[201")) f.pasting = false;
@@ -67,7 +83,10 @@ void end_control(report_filter& f, unsigned char final_byte) {
     }
     char prefix = f.held_len > 2 ? f.held[2] : '\0';
     bool device_report = final_byte == 'c' && (prefix == '?' || prefix == '>');
-    if (final_byte != 'R' && final_byte != 'n' && !device_report) return;
+    if (final_byte != 'R' && final_byte != 'n' && !device_report) {
+        put_key(f, final_byte, out);
+        return;
+    }
     f.answered = true;
     if (final_byte == 'R' && f.column == 0 && !f.overlong) f.column = column_of(f);
 }
@@ -89,6 +108,10 @@ void begin(report_filter& f, step s) {
         hold(f, esc);
         hold(f, '[');
     }
+    if (s == step::shift) {
+        hold(f, esc);
+        hold(f, 'O');
+    }
 }
 
 // What follows ESC.  False when the byte is typed after all.
@@ -98,8 +121,11 @@ bool after_escape(report_filter& f, unsigned char c) {
             begin(f, step::control);
             return true;
         case 'O':
+            begin(f, step::shift);
+            return true;
         case 'N':
             begin(f, step::shift);
+            f.held[1] = 'N';  // a single shift: no key
             return true;
         case ']':
         case 'P':
@@ -112,6 +138,7 @@ bool after_escape(report_filter& f, unsigned char c) {
             f.now = step::text;
             return true;  // a string's end alone
         case esc:
+            f.alt = true;
             return true;  // an Escape key, then another sequence
         default:
             f.now = step::text;
@@ -119,7 +146,7 @@ bool after_escape(report_filter& f, unsigned char c) {
     }
 }
 
-bool in_control(report_filter& f, unsigned char c) {
+bool in_control(report_filter& f, unsigned char c, sink& out) {
     if (c == '[' && held_is(f, "\x1b[")) {
         f.now = step::bracket;
         return true;
@@ -133,17 +160,34 @@ bool in_control(report_filter& f, unsigned char c) {
         return true;
     }
     if (is_final(c)) {
-        end_control(f, c);
+        end_control(f, c, out);
         return true;
     }
     f.now = step::text;  // broken off by a key or a character: dropped
     return false;
 }
 
-bool in_shift(report_filter& f, unsigned char c) {
-    if (is_parameter(c)) return true;
+bool in_shift(report_filter& f, unsigned char c, sink& out) {
+    if (is_parameter(c)) {
+        hold(f, c);
+        return true;
+    }
     f.now = step::text;
-    return is_final(c);
+    if (!is_final(c)) return false;
+    put_key(f, c, out);
+    return true;
+}
+
+// Alt with a letter the line uses ("ESC b"); false for any other byte.
+bool alt_key(report_filter& f, unsigned char c, sink& out) {
+    if (!f.keys_whole || f.pasting) return false;
+    const char pair[2] = {static_cast<char>(esc), static_cast<char>(c)};
+    line_key key = key_of_sequence(pair, 2);
+    if (key == line_key::none) return false;
+    f.now = step::text;
+    out.put(esc);
+    out.put(key_byte(key));
+    return true;
 }
 
 // A string runs to BEL or ST; ESC and another byte end it too and start
@@ -215,6 +259,7 @@ void take_text(report_filter& f, unsigned char c, sink& out) {
     }
     if (c == esc) {  // never inside a character
         f.lead_len = 0;
+        f.alt = false;
         f.now = step::escape;
         return;
     }
@@ -251,17 +296,19 @@ void take_byte(report_filter& f, unsigned char c, sink& out) {
             take_text(f, c, out);
             return;
         case step::escape:
-            taken = after_escape(f, c);
+            taken = alt_key(f, c, out) || after_escape(f, c);
             break;
         case step::control:
-            taken = in_control(f, c);
+            taken = in_control(f, c, out);
+            f.alt = f.alt && f.now != step::text;
             break;
         case step::bracket:
             f.now = step::text;
             taken = is_final(c);
             break;
         case step::shift:
-            taken = in_shift(f, c);
+            taken = in_shift(f, c, out);
+            f.alt = false;
             break;
         case step::string:
         case step::string_escape:
@@ -285,4 +332,25 @@ size_t take_reports(report_filter& f, const char* in, size_t n, char* out) {
     sink typed{out};
     for (size_t i = 0; i < n; ++i) take_byte(f, static_cast<unsigned char>(in[i]), typed);
     return typed.len;
+}
+
+size_t end_of_read(report_filter& f, char* out) {
+    if (f.now != step::escape) return 0;
+    f.now = step::text;
+    f.alt = false;
+    if (!f.keys_whole || f.pasting) return 0;
+    out[0] = static_cast<char>(esc);
+    out[1] = static_cast<char>(key_byte(line_key::escape));
+    return 2;
+}
+
+// Past the bytes a C0 control, text or ESC can be: '@' and on.
+unsigned char key_byte(line_key key) {
+    return static_cast<unsigned char>('@' + static_cast<int>(key));
+}
+
+line_key key_of_byte(unsigned char c) {
+    int k = c - '@';
+    if (k <= 0 || k > static_cast<int>(line_key::escape)) return line_key::none;
+    return static_cast<line_key>(k);
 }

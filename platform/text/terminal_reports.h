@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "line_keys.h"
 #include "typed_chars.h"
 
 // What a terminal sends that is no typed text, taken out of the typed
@@ -25,8 +26,9 @@
 
 struct report_filter {
     typed_charset charset = typed_charset::utf8;
-    int column = 0;         // the column of the first position report, 0 before one
-    bool answered = false;  // some report has come
+    bool keys_whole = false;  // the keys a typed line uses come out as key marks
+    int column = 0;           // the column of the first position report, 0 before one
+    bool answered = false;    // some report has come
     // What is under way; the rest is the filter's own.
     enum class step { text, escape, control, bracket, shift, string, string_escape, mouse };
     step now = step::text;
@@ -39,7 +41,16 @@ struct report_filter {
     unsigned char lead[4];  // the character begun, to tell where the next starts
     size_t lead_len = 0;
     bool utf8_c1_lead = false;  // a 0xC2 held back: the next byte may make a C1 control
+    bool alt = false;           // an Escape came before the sequence under way
 };
+
+// With `keys_whole`, a key that a typed line uses (see `key_of_sequence`)
+// comes out of its sequence as two bytes: `key_mark` and the key's byte.
+// No other ESC ever comes out, so the two are never taken for text.  Keys
+// in a paste are pasted text and go.
+const char key_mark = '\x1b';
+unsigned char key_byte(line_key key);
+line_key key_of_byte(unsigned char c);
 
 // Strings longer than this are no answer the program waits for: the rest
 // is typed, so that no broken string swallows what a person types.
@@ -49,3 +60,8 @@ constexpr size_t longest_string = 512;
 // and returns how many.  A sequence begun at the end of the bytes is held
 // until the next call ends it.
 size_t take_reports(report_filter& filter, const char* in, size_t n, char* out);
+
+// At the end of what one read brought: an Escape with nothing after it is
+// the Escape key alone.  With `keys_whole` its mark goes to `out` (room
+// for 2); returns how many bytes.
+size_t end_of_read(report_filter& filter, char* out);

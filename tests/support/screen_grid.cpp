@@ -77,7 +77,7 @@ void screen_grid::write(const std::string& b) {
         if (c == 0x1b) {
             escape(b, at);
         } else if (c == '\r' || c == '\n' || c == '\b') {
-            if (c == '\r') column_ = 0;
+            if (c == '\r' || c == '\n') column_ = 0;
             if (c == '\n') ++row_;
             if (c == '\b' && waiting_) understood_ = false;
             if (c == '\b' && column_ > 0) --column_;

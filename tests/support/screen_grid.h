@@ -4,7 +4,9 @@
 // writes: printed characters in cells (a wide one in two), the cursor, the
 // wait at a full row's end before the next character wraps, and the moves
 // and erases a typed line is drawn with (CR, LF, BS, "ESC [ n A/B/C/D",
-// "ESC [ J").  Rows grow downwards as needed; nothing scrolls away.
+// "ESC [ J").  The bytes come through the terminal's output mode as the
+// program leaves it: LF starts the next row at its first column.  Rows grow
+// downwards as needed; nothing scrolls away.
 
 #include <cstddef>
 #include <string>

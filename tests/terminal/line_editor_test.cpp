@@ -31,10 +31,11 @@ const std::string pause_line = "按回车键返回菜单";
 const std::string copy_said = "工程师信息未保存，已另存为 engineer.txt.save\n";
 const std::string ended_said = "输入已结束，工程师信息未保存！\n";
 
+// What erasing `columns` columns at the line's end draws: back over
+// them, then the rest of the screen cleared.
 std::string erased(int columns) {
-    std::string back;
-    for (int k = 0; k < columns; ++k) back += "\b \b";
-    return back;
+    if (columns == 1) return "\b\x1b[J";
+    return "\x1b[" + std::to_string(columns) + "D\x1b[J";
 }
 
 std::string one_record() {
@@ -193,7 +194,10 @@ session_case keys_sending_sequences() {
                 "8\x1bOD\r"},
                {"您的选择是：8", ""},
                {choice_prompt, "0\r"}};
-    c.shown = {choice_prompt + "8\n", "您的选择是：8", choice_prompt + "8\n", "您的选择是：8"};
+    // Up with no line typed before does nothing; Left moves back over the
+    // 8, and Enter takes the line whole from there.
+    c.shown = {choice_prompt + "8\n", "您的选择是：8", choice_prompt + "8\b\x1b[C\n",
+               "您的选择是：8"};
     c.never_shown = {"[A", ">1;2c", "OD", "^["};
     return c;
 }
@@ -261,7 +265,7 @@ session_case continued_in_front() {
                 "\x7f\x7f"
                 "0\r"}};
     c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
-               erased(2) + "0\n"};
+               erased(1) + erased(1) + "0\n"};
     return c;
 }
 
@@ -279,7 +283,11 @@ session_case wrap_hole_and_emoji_at_a_narrow_window() {
     c.label = "WrapHoleAndEmojiErasedAt31Columns";
     c.columns = 31;
     c.steps = add_and_save(c.locale, times(13, "十") + times(4, "\x7f") + "A\r", "a🚀b\x7f\x7fZ\r");
-    c.shown = {"姓名：" + times(13, "十") + erased(9) + "A\n", "籍贯：a🚀b" + erased(3) + "Z\n"};
+    // The 13th goes whole to the next row and leaves a blank in the hole;
+    // erasing it goes back up to the hole.
+    c.shown = {"姓名：" + times(12, "十") + " 十" + "\x1b[A\x1b[28C\x1b[J" + erased(2) + erased(2) +
+                   erased(2) + "A\n",
+               "籍贯：a🚀b" + erased(1) + erased(2) + "Z\n"};
     c.saved_name = gbk(times(9, "十") + "A");
     c.saved_native_place = "aZ";
     return c;
@@ -405,7 +413,7 @@ session_case hint_below_the_line() {
     session_case c;
     c.label = "NumberHintRightBelowTheLine";
     c.steps = {{choice_prompt, "abc\r"},
-               {hint, "q \x04"},
+               {hint, "q \x04\r"},  // Ctrl-D at the end of a line deletes nothing
                {hint, "8\r"},
                {"您的选择是：8", ""},
                {choice_prompt, "0\r"}};
@@ -413,10 +421,13 @@ session_case hint_below_the_line() {
     return c;
 }
 
-// Each kind of sequence a terminal sends, and each control key, glued
-// between the keys of the menu's choice and of a name: none reaches a
-// field, none is shown, none splits the answer.  Ctrl-L draws the line
-// again below.
+// Each kind of sequence a terminal sends, and control keys, glued between
+// the keys of the menu's choice and of a name: no sequence reaches a field,
+// none is shown, none splits the answer.  The control keys edit: in the
+// name Ctrl-A goes to the start (张 before 李), Ctrl-E to the end, Ctrl-R
+// searches and Ctrl-V leaves the search, Ctrl-T swaps 张李 back, Ctrl-Y
+// and Ctrl-K have nothing to put back or take.  Ctrl-L draws the prompt
+// and the line again in place.
 session_case sequences_and_control_keys() {
     const std::string menu_keys =
         "\x1b[[A\x1b[3$\x1b]11;rgb:0000/0000/0000\x07\xc2\x9b"
@@ -429,7 +440,10 @@ session_case sequences_and_control_keys() {
     c.label = "SequencesAndControlKeysNeverReachAField";
     c.steps = add_and_save(c.locale, name_keys, "北\x0c京\r");
     c.steps[0].keys = menu_keys;
-    c.shown = {choice_prompt + "1\n", "姓名：李张王四\n", "籍贯：北\n籍贯：北京\n"};
+    c.shown = {choice_prompt + "1\n",
+               "姓名：李\x1b[2D\x1b[J张李\x1b[2D\x1b[2C\x1b[4D\x1b[J(reverse-i-search)`': "
+               "张李\x1b[26D\x1b[J张李\x1b[4D\x1b[J李张王四\n",
+               "籍贯：北\r籍贯：北京\n"};
     c.never_shown = {"^", "rgb", "r0m", "!!", "<0;", "23$", "[M", "?", "[1", "OP"};
     c.saved_name = gbk("李张王四");
     c.saved_native_place = gbk("北京");

@@ -42,7 +42,7 @@ TEST(LineDrawing, DrawOnlyFromTheChangeOnAndPutTheCursorWhereTheNextCharacterGoe
         {"typed at the end: the character alone", "ab", 2, "abc", 3, "c"},
         {"a wide one at the end", "a", 1, "a张", 4, "张"},
         {"GBK at the end", gbk("海"), 2, gbk("海淀"), 4, gbk("淀"), 80, 2, typed_charset::gbk},
-        {"at the end of a full row: on to the next", "abc", 3, "abcd", 4, "d\r\n", 6},
+        {"at the end of a full row: on to the next", "abc", 3, "abcd", 4, "d\n", 6},
         {"a wide one past the row's end leaves a blank", zhang, 3, zhang + san, 6, " " + san, 5},
         {"in the middle: the rest again, the cursor back", "ac", 1, "abc", 2, "\x1b[Jbc\b"},
         {"in the middle, three back", "abcd", 1, "aXbcd", 2, "\x1b[JXbcd\x1b[3D"},
@@ -51,7 +51,7 @@ TEST(LineDrawing, DrawOnlyFromTheChangeOnAndPutTheCursorWhereTheNextCharacterGoe
         {"Delete across a wrap", "abcdef", 0, "bcdef", 0, "\x1b[Jbcdef\x1b[A\x1b[C", 6},
         {"Backspace on the second row", "abcdef", 6, "abcde", 5, "\b\x1b[J", 6},
         {"Backspace at the second row's start", "abcde", 4, "abce", 3,
-         "\x1b[A\x1b[5C\x1b[Je\r\n\x1b[A\x1b[5C", 6},
+         "\x1b[A\x1b[5C\x1b[Je\n\x1b[A\x1b[5C", 6},
         {"Backspace at the end of a full row", "abcde", 5, "abcd", 4, "\r\x1b[J", 6},
         {"only the cursor: Left", "abc", 3, "abc", 2, "\b"},
         {"only the cursor: Home over a wrap", "abcdefg", 7, "abcdefg", 0, "\x1b[A\b", 6},
@@ -74,14 +74,14 @@ TEST(LineDrawing, DrawTheWholeLineAndTheEndsOfIt) {
     const std::string text = "abcdefghij";  // two full rows
     shown_line line{text.data(), text.size(), 1};
     draw_whole(layout, line, *out);
-    EXPECT_EQ(std::string(out->bytes, out->len), "\x1b[Jabcdefghij\r\n\x1b[2A\x1b[3C");
+    EXPECT_EQ(std::string(out->bytes, out->len), "abcdefghij\n\x1b[2A\x1b[3C");
     out->len = 0;
     draw_line_end(layout, line, *out);  // already at the row below
     EXPECT_EQ(std::string(out->bytes, out->len), "\x1b[2B\r");
     out->len = 0;
     line.len = 5;
     draw_line_end(layout, line, *out);
-    EXPECT_EQ(std::string(out->bytes, out->len), "\x1b[B\x1b[2D\r\n");
+    EXPECT_EQ(std::string(out->bytes, out->len), "\x1b[B\x1b[2D\n");
     out->len = 0;
     line.cursor = 5;
     draw_to_prompt(layout, line, *out);
