@@ -298,7 +298,16 @@ void handle_stops() {
 
 void note_resize(int) { modes.resized = 1; }
 
-void note_resizes() { on_signal(SIGWINCH, note_resize); }
+// Held back but while the program waits for input (the wait lets in what
+// the mask it found lets in), so that a change noted just before a wait
+// cuts that wait short rather than waiting for the next key.
+void note_resizes() {
+    on_signal(SIGWINCH, note_resize);
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, nullptr);
+}
 
 bool resize_noted() { return modes.resized != 0; }
 

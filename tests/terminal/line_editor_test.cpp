@@ -50,7 +50,8 @@ struct step {
     std::string keys;
     int signal = 0;
     int later_ms = 0;
-    bool line_mode = false;  // the terminal put back in line mode before the keys
+    bool line_mode = false;             // the terminal put back in line mode before the keys
+    unsigned short resize_columns = 0;  // the window made this wide before the keys
 };
 
 struct session_case {
@@ -126,6 +127,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         if (s.line_mode) session.set_line_mode();
+        if (s.resize_columns != 0) session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -471,6 +473,64 @@ INSTANTIATE_TEST_SUITE_P(
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
                       wrap_hole_and_emoji_at_a_narrow_window()),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The keys that edit inside a line and bring lines back, at a real
+// terminal: what each draws and what the record keeps.
+const std::string left = "\x1b[D", home = "\x1b[H", end_key = "\x1b[F", up = "\x1b[A";
+
+session_case keys_case(const char* label, const std::string& name, const std::string& native,
+                       const std::vector<std::string>& shown, const std::string& saved_name,
+                       const std::string& saved_native) {
+    session_case c;
+    c.label = label;
+    c.steps = add_and_save(c.locale, name, native);
+    c.shown = shown;
+    c.saved_name = gbk(saved_name);
+    c.saved_native_place = gbk(saved_native);
+    return c;
+}
+
+// Half a name typed at 80 columns, the window made 12 wide: counted at the
+// new width the cursor is a row down, so the prompt and the line are drawn
+// again from the row above (the terminal wraps the line itself); the rest
+// of the dialogue runs at 80 columns again.
+session_case resized_with_a_half_typed_line() {
+    session_case c =
+        keys_case("ResizeDrawsTheHalfTypedLineAgain", "", "北京\r", {}, "abcdefghijk", "北京");
+    c.rows = 60;  // large enough for the dialogue without a pause
+    c.columns = 80;
+    c.steps[2].keys = "abcdefghij";
+    c.steps.insert(c.steps.begin() + 3, step{"abcdefghij", ""});
+    c.steps[3].resize_columns = 12;
+    c.steps.insert(c.steps.begin() + 4, step{"\x1b[J姓名：", "k\r"});
+    c.steps[5].resize_columns = 80;
+    c.shown = {"姓名：abcdefghij\x1b[A\r\x1b[J姓名：abcdefghijk\n"};
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OwnLineEditing,
+    ::testing::Values(
+        // ac, Left, b: the rest drawn again and the cursor back; Home, X;
+        // End, Y: the cursor moves alone.
+        keys_case("MovingAndInsertingInTheMiddle", "ac" + left + "b" + home + "X" + end_key + "Y\r",
+                  "北京\r", {"姓名：ac\b\x1b[Jbc\b\x1b[2D\x1b[JXabc\x1b[3D\x1b[3CY\n"}, "XabcY",
+                  "北京"),
+        // Ctrl-K takes 上海 from the cursor on, Ctrl-A, Ctrl-Y puts it back
+        // at the start.
+        keys_case("KillAndYank", "张三\r", "北京上海" + left + left + "\x0b\x01\x19\r",
+                  {"籍贯：北京上海\x1b[2D\x1b[2D\x1b[J\x1b[4D\x1b[J上海北京\x1b[4D\x1b[4C\n"},
+                  "张三", "上海北京"),
+        // Up brings back the name typed before; Backspace and 四 edit it.
+        keys_case("UpBringsBackTheLineBefore", "张三\r", up + "\x7f四\r",
+                  {"籍贯：张三\x1b[2D\x1b[J四\n"}, "张三", "张四"),
+        // Ctrl-R and 三 find the name typed before, the cursor on the piece
+        // found; Enter takes the line and draws it alone.
+        keys_case("CtrlRFindsALineBefore", "张三\r", "\x12三\r",
+                  {"籍贯：(reverse-i-search)`': \x1b[3D\x1b[J三': 张三\x1b[2D\x1b[26D\x1b[J张三\n"},
+                  "张三", "张三"),
+        resized_with_a_half_typed_line()),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
