@@ -230,3 +230,14 @@ line_action action_of_control(unsigned char c, const edit_keys& keys) {
     if (c == 0x7F) return line_action::backspace;
     return c < 0x20 ? control_actions[c] : line_action::none;
 }
+
+// Past the bytes a C0 control, text or ESC can be: '@' and on.
+unsigned char key_byte(line_key key) {
+    return static_cast<unsigned char>('@' + static_cast<int>(key));
+}
+
+line_key key_of_byte(unsigned char c) {
+    int k = c - '@';
+    if (k <= 0 || k > static_cast<int>(line_key::escape)) return line_key::none;
+    return static_cast<line_key>(k);
+}

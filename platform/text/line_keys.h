@@ -82,3 +82,9 @@ line_action action_of_key(line_key key);
 // first (Ctrl-H erases too), then the keys readline users press.  Tab is
 // typed text (none); so is every byte that is no control.
 line_action action_of_control(unsigned char c, const edit_keys& keys);
+
+// A key taken whole out of the typed bytes, kept in its place among them:
+// `key_mark` (ESC, which never comes as typed text) and the key's byte.
+const char key_mark = '\x1b';
+unsigned char key_byte(line_key key);
+line_key key_of_byte(unsigned char c);  // none for a byte that marks no key

@@ -180,7 +180,7 @@ bool in_shift(report_filter& f, unsigned char c, sink& out) {
 
 // Alt with a letter the line uses ("ESC b"); false for any other byte.
 bool alt_key(report_filter& f, unsigned char c, sink& out) {
-    if (!f.keys_whole || f.pasting) return false;
+    if (!f.keys_whole || f.pasting || c == esc) return false;
     const char pair[2] = {static_cast<char>(esc), static_cast<char>(c)};
     line_key key = key_of_sequence(pair, 2);
     if (key == line_key::none) return false;
@@ -342,15 +342,4 @@ size_t end_of_read(report_filter& f, char* out) {
     out[0] = static_cast<char>(esc);
     out[1] = static_cast<char>(key_byte(line_key::escape));
     return 2;
-}
-
-// Past the bytes a C0 control, text or ESC can be: '@' and on.
-unsigned char key_byte(line_key key) {
-    return static_cast<unsigned char>('@' + static_cast<int>(key));
-}
-
-line_key key_of_byte(unsigned char c) {
-    int k = c - '@';
-    if (k <= 0 || k > static_cast<int>(line_key::escape)) return line_key::none;
-    return static_cast<line_key>(k);
 }

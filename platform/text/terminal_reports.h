@@ -45,12 +45,9 @@ struct report_filter {
 };
 
 // With `keys_whole`, a key that a typed line uses (see `key_of_sequence`)
-// comes out of its sequence as two bytes: `key_mark` and the key's byte.
-// No other ESC ever comes out, so the two are never taken for text.  Keys
-// in a paste are pasted text and go.
-const char key_mark = '\x1b';
-unsigned char key_byte(line_key key);
-line_key key_of_byte(unsigned char c);
+// comes out of its sequence as its mark (see `key_byte`).  No other ESC
+// ever comes out, so a mark is never taken for text.  Keys in a paste are
+// pasted text and go.
 
 // Strings longer than this are no answer the program waits for: the rest
 // is typed, so that no broken string swallows what a person types.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text/line_keys.h"
+#include "platform/text/terminal_reports.h"
 
 namespace {
 
@@ -87,6 +89,71 @@ TEST(LineKeys, NameTheKeysOfEveryCommonTerminal) {
         EXPECT_EQ(key_of_sequence(c.sequence.data(), c.sequence.size()), c.key)
             << "sequence ESC" << c.sequence.substr(c.sequence.empty() ? 0 : 1);
     }
+}
+
+// The keys a typed line uses come out of the terminal's bytes as marks, in
+// their place among the typed text, whole also when cut over two reads;
+// answers, strings, mouse reports, paste marks and unused keys still go.
+std::string mark(line_key key) { return std::string(1, key_mark) + char(key_byte(key)); }
+
+std::string filtered(const std::vector<std::string>& reads, bool keys_whole) {
+    report_filter filter;
+    filter.keys_whole = keys_whole;
+    std::string typed;
+    for (const std::string& r : reads) {
+        std::string out(r.size() + 3, '\0');
+        size_t n = take_reports(filter, r.data(), r.size(), &out[0]);
+        n += end_of_read(filter, &out[n]);
+        typed.append(out.data(), n);
+    }
+    return typed;
+}
+
+TEST(LineKeys, ComeOutOfTheTypedBytesAsMarks) {
+    const struct {
+        const char* label;
+        std::vector<std::string> reads;
+        std::string typed;
+    } cases[] = {
+        {"an arrow between letters", {"a\x1b[Db"}, "a" + mark(line_key::left) + "b"},
+        {"Ctrl-Right", {"\x1b[1;5C"}, mark(line_key::ctrl_right)},
+        {"SS3 Home", {"\x1bOH"}, mark(line_key::home)},
+        {"Delete, then F8", {"\x1b[3~\x1b[19~"}, mark(line_key::del) + mark(line_key::f8)},
+        {"Alt-Left", {"\x1b\x1b[D"}, mark(line_key::ctrl_left)},
+        {"Alt-B",
+         {"\x1b"
+          "b"},
+         mark(line_key::alt_b)},
+        {"Alt with another letter: the letter", {"\x1bx"}, "x"},
+        {"Escape alone at a read's end", {"ab\x1b"}, "ab" + mark(line_key::escape)},
+        {"cut after its first bytes", {"\x1b[1;", "5D"}, mark(line_key::ctrl_left)},
+        {"a position report", {"\x1b[12;3R7"}, "7"},
+        {"an unused key (F5)", {"\x1b[15~x"}, "x"},
+        {"a single shift", {"\x1bNxy"}, "y"},
+        {"a mouse report", {"\x1b[M !!z"}, "z"},
+        {"a key inside a paste is pasted text, and goes", {"\x1b[200~a\x1b[Db\x1b[201~"}, "ab"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filtered(c.reads, true), c.typed) << c.label;
+    }
+    // Without marks asked for, every key goes as before, and Alt leaves
+    // the letter.
+    EXPECT_EQ(filtered({"a\x1b[Db\x1b"
+                        "b\x1bOH"},
+                       false),
+              "abb");
+    EXPECT_EQ(filtered({"ab\x1b"}, false), "ab");
+}
+
+TEST(LineKeys, MarkEveryKeyByItsOwnByte) {
+    for (int k = 1; k <= static_cast<int>(line_key::escape); ++k) {
+        auto key = static_cast<line_key>(k);
+        unsigned char b = key_byte(key);
+        EXPECT_GE(b, 0x40) << k;  // no control, no text a key map takes
+        EXPECT_EQ(key_of_byte(b), key) << k;
+    }
+    EXPECT_EQ(key_of_byte('@'), line_key::none);
+    EXPECT_EQ(key_of_byte(key_byte(line_key::escape) + 1), line_key::none);
 }
 
 }  // namespace
