@@ -312,6 +312,13 @@ void say_error(const char* text) {
     if (con.io.out_terminal && n > 0) con.screen.at_line_start = text[n - 1] == '\n';
 }
 
+void say_error_text(const char* format, const text_arg* args, size_t count) {
+    char line[1024];
+    size_t n = format_text(line, sizeof line - 1, format, args, count, con.io.err_terminal);
+    line[n] = '\0';
+    say_error(line);
+}
+
 void say_bytes(const char* bytes, size_t n) { write_out(bytes, n); }
 
 void say_text(const char* format, const text_arg* args, size_t count) {

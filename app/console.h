@@ -57,6 +57,11 @@ bool person_at_terminal();
 // line of its own.
 void say_error(const char* text);
 
+// Writes `format` with its placeholders filled to standard error, as
+// `say_error` does; a field shows as whole characters when standard error
+// is a terminal (see `format_text`).
+void say_error_text(const char* format, const text_arg* args, size_t count);
+
 // Prints formatted bytes (see `format_values`).
 void say_bytes(const char* bytes, size_t n);
 

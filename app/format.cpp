@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "../platform/text/gbk_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,15 +37,14 @@ struct sink {
     }
 };
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 void put_field(sink& s, const char* bytes, size_t n) {
     if (!s.to_terminal) {
         s.put(bytes, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) {
-        s.put(is_control(static_cast<unsigned char>(bytes[i])) ? "?" : bytes + i, 1);
+    for (size_t i = 0, len; i < n; i += len ? len : 1) {
+        len = shown_char_length(bytes + i, n - i);
+        s.put(len ? bytes + i : "?", len ? len : 1);
     }
 }
 

@@ -24,9 +24,9 @@ size_t text_length(const char* field, size_t width);
 
 // Fills the placeholders of `format` in order: %d an integer, %s a field,
 // %f a real with six decimals, %.2f with two.  Writes at most `cap` bytes to
-// `out` and returns how many; no NUL is added.  `to_terminal`: a field's
-// control bytes (C0 and DEL), which would drive a terminal rather than
-// show, come out as '?'; no GBK character holds one.
+// `out` and returns how many; no NUL is added.  `to_terminal`: a field
+// reaches the terminal as whole characters only (shown_char_length), every
+// other byte as '?', since it would drive the terminal rather than show.
 size_t format_text(char* out, size_t cap, const char* format, const text_arg* args, size_t count,
                    bool to_terminal = false);
 

@@ -39,6 +39,9 @@ void save_engineers() {
             say(text::cannot_write);
             say_file_failure(data_file, error);
             return;
+        case replace_result::link_cut:
+            say_hard_links_cut(data_file);
+            [[fallthrough]];
         case replace_result::done:
             say(text::saved);
             saved_flag = 1;

@@ -5,6 +5,7 @@
 #include "../platform/platform.h"
 #include "../roster/engineer.h"
 #include "data_image.h"
+#include "file_failure.h"
 #include "files.h"
 
 namespace {
@@ -30,10 +31,8 @@ void copy_name(int number, char* name, size_t cap) {
 using copy_name_text = char[96];
 
 void say_saved_as(const copy_name_text& name) {
-    char line[512];
-    size_t n = format_values(line, sizeof line - 1, text::emergency_saved, name);
-    line[n] = '\0';
-    say_error(line);
+    const text_arg args[] = {text_value(name)};
+    say_error_text(text::emergency_saved, args, 1);
 }
 
 }  // namespace
@@ -52,7 +51,10 @@ void save_emergency_copy() {
         write_new_file(copy_name, last_copy_number + 1, image.bytes, image.size, name, sizeof name);
     if (made == new_file_result::done || made == new_file_result::kept) {
         say_saved_as(name);
-    } else {
-        say_error(text::emergency_failed);
+        return;
     }
+    int error = file_error();
+    copy_name(0, name, sizeof name);
+    say_error(text::emergency_failed);
+    say_file_failure(name, error);
 }

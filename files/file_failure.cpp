@@ -37,6 +37,10 @@ const reason_row reasons[] = {
     {ENAMETOOLONG, text::reason_name_too_long},
     {EIO, text::reason_io_error},
     {ENOENT, text::reason_missing},
+    // What the program itself decided: a file with other hard links in a
+    // folder others may write to, a row of names all taken.
+    {EMLINK, text::reason_hard_links},
+    {EEXIST, text::reason_names_taken},
     {0, text::reason_unknown},
 };
 
@@ -56,8 +60,10 @@ void say_file_failure(const char* name, int error) {
     // The system's own words are ASCII in the C locale the program keeps
     // for its messages, and so GBK too.
     const text_arg args[] = {plain_text(name), plain_text(reason ? reason : std::strerror(error))};
-    char line[512];
-    size_t n = format_text(line, sizeof line - 1, text::file_failure, args, 2);
-    line[n] = '\0';
-    say_error(line);
+    say_error_text(text::file_failure, args, 2);
+}
+
+void say_hard_links_cut(const char* name) {
+    const text_arg args[] = {plain_text(name)};
+    say_error_text(text::hard_links_cut, args, 1);
 }

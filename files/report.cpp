@@ -46,6 +46,9 @@ void write_report() {
             say(text::cannot_write);
             say_file_failure(name, error);
             return;
+        case replace_result::link_cut:
+            say_hard_links_cut(name);
+            [[fallthrough]];
         case replace_result::done:
             say(text::report_done);
             return;

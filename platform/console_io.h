@@ -21,6 +21,9 @@ struct console_io {
     // Standard output is a terminal or console: an error shown there starts
     // on a line of its own.
     bool out_terminal = false;
+    // Standard error is a terminal or console: outside data in an error
+    // shows as whole characters only.
+    bool err_terminal = false;
     // Set only where a person types at a terminal (standard input and output
     // both the terminal or console); null otherwise, and nothing that only
     // helps a person happens.

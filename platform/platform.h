@@ -30,8 +30,9 @@ bool output_failed();
 
 // cannot_open: the file may not be written, or something other than a file
 // stands in its place; nothing was created.  cannot_write: a step after
-// that failed.
-enum class replace_result { done, cannot_open, cannot_write };
+// that failed.  link_cut: done, by a new file in a folder others may write
+// to, where the old file had other hard links: they keep the old bytes.
+enum class replace_result { done, cannot_open, cannot_write, link_cut };
 
 // Writes `n` bytes as the new content of the file `name` in the working
 // directory, or of the file a link of that name leads to.  The bytes go to
@@ -42,7 +43,9 @@ enum class replace_result { done, cannot_open, cannot_write };
 // Where a new file could not keep all of that or take the file's place
 // (another hard link to the file, an owner, attribute or flag the user may
 // not give, a folder the user may not write to, a mount point), the bytes
-// are written over the file itself: its old bytes are kept meanwhile in
+// are written over the file itself, except in a folder others may write
+// to, where a file with other hard links is never written through
+// (link_cut, or refused with EMLINK where no new file can take its place): its old bytes are kept meanwhile in
 // "NAME~" beside it where the folder allows, and on a failure written back.
 // Another program's save or load of the same file is waited for a few
 // seconds, then the file counts as one that cannot be opened.  done comes
@@ -91,7 +94,7 @@ long read_file(const char* name, char* buf, size_t cap);
 // (a device, a named pipe).
 const int not_a_file = -1;
 
-// Why the last replace_file or read_file failed, as an errno value (on
+// Why the last replace_file, read_file or write_new_file failed, as an errno value (on
 // Windows the system's error turned into the nearest one), `not_a_file`,
 // or 0 when nothing tells why; asked at once, before anything else can
 // change it.

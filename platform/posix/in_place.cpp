@@ -82,7 +82,10 @@ void drop_old(void* file) {
 // written but not read is refused, and so is one another program still
 // holds, whose load would see it half written.
 replace_result write_in_place(const target& t, const char* bytes, size_t n) {
-    if (!t.readable || !t.locked) return replace_result::cannot_open;
+    if (!t.readable || !t.locked) {
+        errno = t.readable ? EWOULDBLOCK : EACCES;  // held by another program, or not readable
+        return replace_result::cannot_open;
+    }
     rewritten r{&t, {}};
     in_place_calls calls{&r, read_at_start, put, keep_old, drop_old};
     return rewrite_in_place(calls, static_cast<unsigned long long>(t.size), bytes, n, false);

@@ -40,24 +40,21 @@ naming by_rename(const made_file& f, const char* name) {
                                                                       : naming::failed;
 }
 
-// The last resort: the final name made anew and written.  Only a kill in
-// the middle of this write may leave part of the file under its name.
-naming by_create(const char* name, const char* bytes, size_t n) {
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST ? naming::taken : naming::failed;
-    bool ok = write_fully(fd, bytes, n) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) return naming::named;
-    int error = errno;
-    ::unlink(name);
-    errno = error;
-    return naming::failed;
+// The last resort, where neither links nor renames that keep a taken
+// name are to be had (FAT, exFAT, some FUSE mounts): the whole file under
+// its temporary name is renamed once the final name is seen free.  Such
+// file systems have no other owners to take the name in between.
+naming by_checked_rename(const made_file& f, const char* name) {
+    struct stat st;
+    if (::lstat(name, &st) == 0) return naming::taken;
+    if (errno != ENOENT) return naming::failed;
+    return ::rename(f.temp, name) == 0 ? naming::named : naming::failed;
 }
 
-naming by_way(int way, const made_file& f, const char* name, const char* bytes, size_t n) {
+naming by_way(int way, const made_file& f, const char* name) {
     if (way == 0) return by_link(f, name);
     if (way == 1) return by_rename(f, name);
-    return by_create(name, bytes, n);
+    return by_checked_rename(f, name);
 }
 
 // A file that is not whole goes, under its temporary name too.
@@ -97,18 +94,19 @@ new_file_result take_first_free(made_file& f, name_in_row name_of, int count, co
     int way = 0;
     for (int number = 0; number < count; ++number) {
         name_of(number, name, cap);
-        naming got = by_way(way, f, name, bytes, n);
+        naming got = by_way(way, f, name);
         while (got == naming::refused && way < 2) {
             if (!f.named && !make_named(f, first, bytes, n)) return new_file_result::failed;
-            got = by_way(++way, f, name, bytes, n);
+            got = by_way(++way, f, name);
         }
         if (got == naming::named) {
-            if (f.named && way != 1) ::unlink(f.temp);
+            if (f.named && way == 0) ::unlink(f.temp);  // a link leaves the temporary name
             f.named = false;
             return new_file_result::done;
         }
         if (got != naming::taken) return new_file_result::failed;
     }
+    errno = EEXIST;  // the reason told: every name is taken
     return new_file_result::exists;
 }
 

@@ -135,17 +135,27 @@ bool modes_fixed(int error) {
 // that carries that identity and takes its place, or, where no new file
 // may (another hard link, an identity it cannot carry, a folder that takes
 // no file, a mount point), over the file itself once its old bytes are
-// whole beside it.
+// whole beside it.  In a folder others may write to, a second hard link
+// may be someone's trap leading to any file of the user's: the new file
+// cuts it, and where none can, nothing is written.
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool) {
     target t;
     errno = 0;  // a refusal that no call failed gives no stale reason
     replace_result r = resolve(name, t, false);
     if (r != replace_result::done) return r;
-    bool in_place = t.exists && t.links > 1;
+    bool linked = t.exists && t.links > 1;
+    bool in_place = linked && !t.shared;
     made_file f;
     if (!in_place) r = make_new(t, f, in_place);
     if (r == replace_result::done && !in_place) r = take_place(t, f, bytes, n, in_place);
-    if (in_place) r = write_in_place(t, bytes, n);
+    if (in_place && linked && t.shared) {
+        errno = EMLINK;  // told as the links it has, the reason it was not written
+        r = replace_result::cannot_open;
+    } else if (in_place) {
+        r = write_in_place(t, bytes, n);
+    } else if (r == replace_result::done && linked) {
+        r = replace_result::link_cut;
+    }
     release(t);
     return r;
 }

@@ -33,7 +33,15 @@ struct target {
     gid_t group;
     nlink_t links;
     off_t size;
+    bool shared;  // its folder is one others may write (others_write)
 };
+
+// A folder others may write to and only owners delete from: sticky, and
+// writable by all or by its group, as the kernel's protected_regular=2
+// counts it.  Whatever another user left there may be a trap.
+inline bool others_write(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWOTH | S_IWGRP));
+}
 
 // Finds the file to replace (or, `reading`, to load), following links as
 // far as the kernel would, and holds it.  A folder, a pipe, a device, a

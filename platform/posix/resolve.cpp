@@ -40,15 +40,15 @@ void split(target& t) {
 // In a sticky folder everyone may write to, such as /tmp, the kernel
 // follows a link, and opens a file for writing, only for its owner or the
 // folder's owner (protected_symlinks, protected_regular).  The program
-// keeps that rule whatever the system's settings, for reading too: a file
-// or a link planted there by someone else is neither written nor read nor
+// keeps that rule whatever the system's settings, for reading too, and
+// for a sticky folder a group shares as for one all share: a file or a
+// link planted there by someone else is neither written nor read nor
 // followed.
 bool trusted(const target& t, const struct stat& st) {
     if (st.st_uid == ::geteuid()) return true;
     struct stat dir;
     if (::stat(t.folder, &dir) != 0) return false;
-    bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    if (!shared || dir.st_uid == st.st_uid) return true;
+    if (!others_write(dir) || dir.st_uid == st.st_uid) return true;
     errno = EACCES;  // told as no permission, as the kernel's own refusal is
     return false;
 }
@@ -64,7 +64,10 @@ bool follow(target& t) {
     } else {
         char joined[4096];
         int n = std::snprintf(joined, sizeof joined, "%s/%s", t.folder, to);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof joined) return false;
+        if (n < 0 || static_cast<size_t>(n) >= sizeof joined) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         std::memcpy(t.path, joined, static_cast<size_t>(n) + 1);
     }
     return true;
@@ -97,6 +100,8 @@ replace_result hold(target& t, const look& how, bool& replaced) {
     t.group = held.st_gid;
     t.links = held.st_nlink;
     t.size = held.st_size;
+    struct stat dir;
+    t.shared = ::stat(t.folder, &dir) != 0 || others_write(dir);
     return replace_result::done;
 }
 
@@ -115,6 +120,7 @@ replace_result found(target& t, const struct stat& st, const look& how, bool& re
 replace_result look_up(const char* name, target& t, const look& how, bool& replaced) {
     std::snprintf(t.path, sizeof t.path, "%s", name);
     t.exists = false;
+    t.shared = false;
     for (int links = 0;; ++links) {
         split(t);
         struct stat st;
@@ -146,8 +152,10 @@ replace_result resolve(const char* name, target& t, bool reading) {
         if (r != replace_result::done) release(t);
         if (!replaced) return r;
         release(t);
-        if (now_ms() > how.give_up + (reading ? 0 : unlocked_ms))
+        if (now_ms() > how.give_up + (reading ? 0 : unlocked_ms)) {
+            errno = EWOULDBLOCK;  // other programs' saves never let it be
             return replace_result::cannot_open;
+        }
     }
 }
 

@@ -235,6 +235,7 @@ console_io open_terminal() {
     io.write = write_out;
     io.error = write_error;
     io.out_terminal = device.out_tty;
+    io.err_terminal = device.err_tty;
     if (device.out_tty && !plain) {
         io.clear = clear_terminal;
         io.colors = color_terminal;

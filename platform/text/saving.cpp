@@ -1,5 +1,6 @@
 #include "saving.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -14,7 +15,10 @@ kept_file kept;
 
 replace_result rewrite_in_place(const in_place_calls& calls, unsigned long long size,
                                 const char* bytes, size_t n, bool text) {
-    if (size > sizeof kept.old) return replace_result::cannot_open;
+    if (size > sizeof kept.old) {
+        errno = EFBIG;  // the reason told: a file too large to be written over
+        return replace_result::cannot_open;
+    }
     size_t old_size = static_cast<size_t>(size);
     if (!calls.read_old(calls.file, kept.old, old_size)) return replace_result::cannot_write;
     bool copied = calls.keep_old(calls.file, kept.old, old_size);

@@ -248,6 +248,7 @@ console_io open_terminal() {
     io.write = write_out;
     io.error = write_error;
     io.out_terminal = term.out_console;
+    io.err_terminal = term.err_console;
     if (term.out_console) {
         io.clear = clear_console;
         io.colors = color_console;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "ending.h"
 #include "file_mode.h"
 #include "records.h"
 #include "shim.h"
@@ -54,12 +55,21 @@ std::vector<std::string> counted_calls(const std::vector<std::string>& env) {
     return logged_calls(logs.file("calls"));
 }
 
-void run_table(bool unnamed) {
+// Where the file system has no unnamed files, and where it has no hard
+// links and no renames that keep a taken name (as FAT and exFAT), so that
+// the copy is renamed once its name is seen free.
+enum class file_system { full, no_unnamed_files, no_links };
+
+void run_table(file_system fs) {
+    bool unnamed = fs != file_system::no_unnamed_files;
     std::vector<std::string> env;
     if (!unnamed) env.push_back("FAULT_NO_TMPFILE=1");
+    if (fs == file_system::no_links)
+        env.push_back("FAULT_ALWAYS=linkat=eperm,link=eperm,renameat2=einval");
     const std::string whole = image(zhang) + image(li);
     const std::string saved = gbk("工程师信息未保存，已另存为 engineer.txt.save\n");
-    const std::string failed = gbk("工程师信息未保存，另存失败！\n");
+    const std::string failed = gbk("工程师信息未保存，另存失败！\n") +
+                               failure_told("engineer.txt.save", "输入/输出错误");
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
@@ -67,13 +77,22 @@ void run_table(bool unnamed) {
     // reaches the disk too.
     size_t named = 0;
     for (size_t k = 0; k < calls.size(); ++k) {
-        if (calls[k] == "linkat" || calls[k] == "link") named = k + 1;
+        bool naming = calls[k] == "linkat" || calls[k] == "link" || calls[k] == "rename";
+        if (naming) named = k + 1;
+    }
+    if (fs == file_system::no_links) {
+        ASSERT_GT(named, 1u);
+        EXPECT_EQ(calls[named - 1], "rename");
+        EXPECT_EQ(calls[named - 2], "lstat") << "renamed without a look at the name";
     }
     ASSERT_GT(named, 0u) << "the copy was never named";
     auto folder = std::find(calls.begin() + static_cast<long>(named), calls.end(), "open_folder");
     ASSERT_LT(folder + 1, calls.end()) << "the folder is not synced after the copy is named";
     EXPECT_EQ(*(folder + 1), "fsync") << "the folder is not synced after the copy is named";
     for (size_t call = 1; call <= calls.size(); ++call) {
+        const std::string& name = calls[call - 1];
+        bool refused = name == "linkat" || name == "link" || name == "renameat2";
+        if (fs == file_system::no_links && refused) continue;  // fails whatever is asked
         for (const std::string kind : kinds) {
             SCOPED_TRACE("call " + std::to_string(call) + " (" + calls[call - 1] + "), " + kind);
             scratch_dir dir;
@@ -93,7 +112,7 @@ void run_table(bool unnamed) {
                     copied = true;
                 } else {
                     // Only a temporary file, and only where it had a name.
-                    EXPECT_FALSE(unnamed) << "left behind: " << n;
+                    EXPECT_TRUE(!unnamed || fs == file_system::no_links) << "left behind: " << n;
                     EXPECT_EQ(n.compare(0, 18, "engineer.txt.save-"), 0) << "left behind: " << n;
                     if (killed || calls[call - 1] == "unlink") continue;
                     // A whole copy that could not be named keeps its
@@ -115,6 +134,12 @@ void run_table(bool unnamed) {
 
 }  // namespace
 
-TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopy) { run_table(true); }
+TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopy) { run_table(file_system::full); }
 
-TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutUnnamedFiles) { run_table(false); }
+TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutUnnamedFiles) {
+    run_table(file_system::no_unnamed_files);
+}
+
+TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutLinks) {
+    run_table(file_system::no_links);
+}

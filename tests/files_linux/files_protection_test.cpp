@@ -314,6 +314,8 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
         {"shared folder, my link", 01777, 0, 0, true},
         {"shared folder, its owner's link", 01777, nobody, nobody, true},
         {"shared folder, a link of a user below its owner", 01777, nobody, 1, false},
+        {"group's shared folder, another user's link", 01770, 0, nobody, false},
+        {"group's shared folder, its owner's link", 01770, nobody, nobody, true},
         {"private folder, another user's link", 0755, 0, nobody, true},
     };
     for (const shared_case& c : cases) {
@@ -357,6 +359,10 @@ TEST_P(FileInPlace, ForeignFileInSharedFolderIsNotWritten) {
         {"shared folder, its owner's file", 01777, nobody, nobody, true},
         {"writable folder without the sticky bit, another user's file", 0777, 0, nobody, true},
         {"sticky folder only its owner writes, another user's file", 01755, 0, nobody, true},
+        {"group's shared folder, another user's file", 01770, 0, nobody, false},
+        {"group's sticky folder only its owner writes, another user's file", 01750, 0, nobody,
+         true},
+        {"group's folder without the sticky bit, another user's file", 0770, 0, nobody, true},
     };
     for (const shared_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +385,61 @@ TEST_P(FileInPlace, ForeignFileInSharedFolderIsNotWritten) {
             EXPECT_EQ(st.st_mode & 07777, 0666u);
         }
         EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+    }
+}
+
+// A second hard link to the file, in a sticky folder others may write to
+// (all, or a group), may be a trap set by another user to any file of the
+// user's: a new file takes the name and the link is cut, which the person
+// is told; the other names keep their bytes.  Elsewhere hard links are the
+// person's own and are written through.  A file no new file could take
+// the place of there (the folder owner's, whose owner the user may not
+// give) is not written at all.
+TEST_P(FileInPlace, HardLinkInSharedFolderIsCut) {
+    const operation& op = GetParam();
+    enum class outcome { cut, written_through, refused };
+    struct link_case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner, file_owner, runner;
+        outcome then;
+    };
+    const uid_t me = geteuid();
+    const link_case cases[] = {
+        {"shared folder", 01777, me, me, me, outcome::cut},
+        {"group's shared folder", 01770, me, me, me, outcome::cut},
+        {"private folder", 0755, me, me, me, outcome::written_through},
+        {"sticky folder only its owner writes", 01755, me, me, me, outcome::written_through},
+        {"group folder without the sticky bit", 0770, me, me, me, outcome::written_through},
+        {"shared folder, its owner's file I may write", 01777, nobody, nobody, 1, outcome::refused},
+    };
+    const std::string told = gbk(op.file + " 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\n");
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.runner != me && me != 0) continue;  // another user needs root
+        scratch_dir dir, home;
+        std::string victim = home.file("notes");
+        home.write("notes", "someone's notes");
+        ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
+        ASSERT_EQ(chown(victim.c_str(), c.file_owner, c.file_owner), 0);
+        ASSERT_EQ(link(victim.c_str(), dir.file(op.file).c_str()), 0);
+        ASSERT_EQ(chown(dir.path.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);
+        plain_run r = run_as(dir, add_one() + op.typed + "0\n", output::file, c.runner);
+        if (c.then == outcome::refused) {
+            expect_refused(op, r, "文件另有硬链接，在他人可写的文件夹里不写入");
+            EXPECT_EQ(dir.read(op.file), "someone's notes");
+        } else {
+            expect_done(op, r);
+            EXPECT_NE(dir.read(op.file).find("zhang"), std::string::npos);
+            EXPECT_EQ(r.err.find(told) != std::string::npos, c.then == outcome::cut) << utf8(r.err);
+        }
+        if (c.then == outcome::written_through) {
+            EXPECT_EQ(home.read("notes"), dir.read(op.file));
+        } else {
+            EXPECT_EQ(home.read("notes"), "someone's notes") << "written through the hard link";
+        }
         EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
     }
 }

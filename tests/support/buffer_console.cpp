@@ -53,6 +53,7 @@ void buffer_console::attach_as_terminal(const std::string& in) {
     input = in;
     console_io io{read_input, write_output, write_error, clear, colors, this};
     io.out_terminal = true;
+    io.err_terminal = true;
     console_attach(io);
 }
 
