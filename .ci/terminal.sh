@@ -29,7 +29,7 @@ if ! has_c_utf8; then
 fi
 
 # The option tests write the usage for a GBK user too; the terminal tests
-# type at GBK and GB18030 terminals.
+# type at GBK and GB18030 terminals, and show loaded fields at BIG5 ones.
 if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gbk$'; then
     echo "making the zh_CN.GBK locale"
     localedef -i zh_CN -f GBK zh_CN.GBK
@@ -37,6 +37,10 @@ fi
 if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.gb18030$'; then
     echo "making the zh_CN.GB18030 locale"
     localedef -i zh_CN -f GB18030 zh_CN.GB18030
+fi
+if ! locale -a 2>/dev/null | grep -qiE '^zh_TW\.big5$'; then
+    echo "making the zh_TW.BIG5 locale"
+    localedef -i zh_TW -f BIG5 zh_TW.BIG5
 fi
 echo "tmux: $(tmux -V); locale: $(locale -a | grep -iE '^c\.utf-?8$')"
 

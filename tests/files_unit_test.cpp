@@ -333,6 +333,8 @@ TEST(FileReasons, EachErrorItsWords) {
         {ENAMETOOLONG, "文件名太长"},
         {EIO, "输入/输出错误"},
         {ENOENT, "文件不存在"},
+        {EMLINK, "文件另有硬链接，在他人可写的文件夹里不写入"},
+        {EEXIST, "可用的名字都已被占用"},
         {0, "原因不明"},
         {EINVAL, nullptr},
         {EMFILE, nullptr},
@@ -358,6 +360,24 @@ TEST(FileReasons, ToldOnStandardErrorAfterTheConsole) {
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(console.err, gbk("report.txt：文件系统是只读的\n") + "engineer.txt" + gbk("：") +
                                std::strerror(EMFILE) + "\n");
+}
+
+// A name from the folder may hold any bytes: where standard error is a
+// terminal, only its whole characters reach it; anywhere else all of them.
+TEST(FileReasons, NameShowsWholeCharactersOnlyAtATerminal) {
+    const char name[] = "engineer.txt.save\x9B" "31m\x1B[2J\x9B\x40\x80\xD5";
+    buffer_console console;
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        if (terminal) {
+            console.attach_as_terminal("");
+        } else {
+            console.attach("");
+        }
+        say_file_failure(name, EIO);
+        std::string shown = terminal ? "engineer.txt.save?31m?[2J\x9B\x40\x80?" : name;
+        EXPECT_EQ(console.err, shown + gbk("：输入/输出错误\n"));
+    }
 }
 
 }  // namespace

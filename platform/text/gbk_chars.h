@@ -19,15 +19,16 @@ inline size_t gbk_char_length(const char* p, size_t n) {
 
 // Outside data (a field loaded from a file, a file name, a reason) on its
 // way to a terminal: the length of the whole character at the start of the
-// `n` bytes at `p` (n > 0), 1 for printable ASCII and 2 for a lead byte
-// with its trail; 0 where the byte begins or continues no whole character
-// (C0, DEL, 0x80, 0xFF, a lead byte without its trail) and is shown as
-// '?'.  0x9B is a terminal's 8-bit CSI and ESC starts a sequence: a whole
-// character holds neither.  The terminal's converter then shows a whole
+// `n` bytes at `p` (n > 0): 1 for printable ASCII and for 0x80 (the euro
+// sign of GBK as the C library has it), 2 for a lead byte with its trail;
+// 0 where the byte begins or continues no whole character (C0, DEL, 0xFF,
+// a lead byte without its trail) and is shown as '?'.  ESC starts a
+// terminal's sequence and a lone 0x9B is its 8-bit CSI: no whole
+// character holds either.  The terminal's converter then shows a whole
 // character its charset lacks as one '?'.
 inline size_t shown_char_length(const char* p, size_t n) {
     unsigned char c = static_cast<unsigned char>(p[0]);
-    if (c >= 0x20 && c < 0x7F) return 1;
+    if ((c >= 0x20 && c < 0x7F) || c == 0x80) return 1;
     if (!is_gbk_lead(c) || n < 2) return 0;
     return is_gbk_trail(static_cast<unsigned char>(p[1])) ? 2 : 0;
 }

@@ -3,9 +3,11 @@
 #include "typed_chars.h"
 
 // The charset a terminal's text is converted to, from the codeset its
-// locale names: null for the GBK family, which gets the program's bytes as
+// locale names: null for GBK itself, which gets the program's bytes as
 // they are; "UTF-8" for the plain C locale's ASCII, since the locale then
-// says nothing about the terminal and today's terminals are UTF-8.
+// says nothing about the terminal and today's terminals are UTF-8.  GB2312
+// and GB18030 get their own bytes, so that no byte reaches them that
+// starts no character there.
 const char* terminal_charset(const char* codeset);
 
 bool is_utf8_charset(const char* charset);

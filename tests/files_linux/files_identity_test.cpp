@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "ending.h"
 #include "records.h"
 #include "shell.h"
 
@@ -225,6 +226,7 @@ struct in_place_failure {
     size_t old_size;
     long size_limit;  // RLIMIT_FSIZE, or -1
     std::string save_says, report_says;
+    const char* reason;  // told for both files
 };
 
 void PrintTo(const in_place_failure& c, std::ostream* os) { *os << c.name; }
@@ -253,6 +255,7 @@ TEST_P(FileInPlaceFailure, OldBytesStay) {
     EXPECT_NE(r.out.find(echo_gbk(10) + c.report_says + menu_gbk()), std::string::npos);
     for (const char* f : file_names) {
         SCOPED_TRACE(f);
+        EXPECT_NE(r.err.find(failure_told(f, c.reason)), std::string::npos) << utf8(r.err);
         EXPECT_EQ(dir.read(f), old);
         EXPECT_EQ(dir.read(std::string(f) + ".link"), old);
         EXPECT_EQ(identity_of(dir.file(f)).inode, f[0] == 'e' ? before.inode : report_inode);
@@ -265,9 +268,11 @@ TEST_P(FileInPlaceFailure, OldBytesStay) {
 INSTANTIATE_TEST_SUITE_P(
     Files, FileInPlaceFailure,
     ::testing::Values(
-        in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"), gbk("不能写文件!\n")},
+        in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"), gbk("不能写文件!\n"),
+                         "文件超出了允许的大小"},
         in_place_failure{"FileTooLargeToKeep", 64 * 1024 + 1, -1,
-                         gbk("不能打开文件，请按任意键结束！\n"), gbk("文件打不开！\n")}),
+                         gbk("不能打开文件，请按任意键结束！\n"), gbk("文件打不开！\n"),
+                         "文件超出了允许的大小"}),
     [](const ::testing::TestParamInfo<in_place_failure>& i) { return std::string(i.param.name); });
 
 // The largest file kept in memory, one byte short of the one refused, is

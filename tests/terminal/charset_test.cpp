@@ -2,9 +2,11 @@
 // bytes; those that are no GBK character reach the terminal as '?'.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/wait.h>
 
 #include <clocale>
+#include <cstdio>
 
 #include <string>
 
@@ -38,6 +40,79 @@ TEST(LoadedRecord, BytesNoGbkCharacterShowAsQuestionMarks) {
 
     const std::string screen = without_carriage_returns(session.output());
     EXPECT_NE(screen.find("\n姓名：a?b?c\n籍贯：hubei\n"), std::string::npos) << screen;
+}
+
+// `utf8` in the charset, a character at a time; one the charset lacks as
+// '?', as a terminal of that charset is sent it.
+std::string in_charset(const std::string& utf8, const char* charset) {
+    iconv_t cd = iconv_open(charset, "UTF-8");
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::string one = utf8.substr(i, len);
+        char buf[16];
+        char* in = one.data();
+        size_t in_left = one.size(), out_left = sizeof buf;
+        char* o = buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        bool ok = iconv(cd, &in, &in_left, &o, &out_left) != static_cast<size_t>(-1);
+        out += ok ? std::string(buf, sizeof buf - out_left) : "?";
+        i += len;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// Bytes from outside, a loaded field and a planted file's name, reach the
+// terminal as whole characters of its charset: 0x9B (the 8-bit CSI) not
+// before a trail byte, ESC, a lead byte at the end, show as '?', while
+// 0x9B 0x40 is a character of GBK and 0x80 its euro sign.
+TEST(LoadedRecord, FieldsAndNamesReachEveryCharsetAsWholeCharacters) {
+    struct charset_case {
+        const char* locale;
+        const char* charset;
+    };
+    const charset_case cases[] = {
+        {"C.UTF-8", "UTF-8"},
+        {"zh_CN.GBK", "GBK"},
+        {"zh_CN.GB18030", "GB18030"},
+        {"zh_TW.BIG5", "BIG5"},
+    };
+    for (const charset_case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (std::setlocale(LC_CTYPE, c.locale) == nullptr) {
+            std::printf("skipped: the locale %s is not installed (.ci/terminal.sh makes it)\n",
+                        c.locale);
+            continue;
+        }
+        std::setlocale(LC_CTYPE, "C");
+        scratch_dir scratch;
+        person p{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+        std::string rec = image(p);
+        put_text(rec, record::name, record::name_width,
+                 "a\x9B" "31m\x80" "b\x1B[2J\x9B\x40" "c\xD5");
+        scratch.write("engineer.txt", rec);
+        scratch.write("engineer.txt.save\x9B" "31m\x1B[2J\xD5", rec);
+
+        program_session session(program, scratch.path, stream_kind::terminal,
+                                stream_kind::terminal, c.locale);
+        ASSERT_TRUE(session.wait_for(in_charset(choice_prompt, c.charset))) << session.output();
+        session.type("11\r");
+        ASSERT_TRUE(session.wait_for(in_charset(choice_prompt, c.charset))) << session.output();
+        session.type("8\r");
+        ASSERT_TRUE(session.wait_for(in_charset("工作年限:5", c.charset))) << session.output();
+        session.type("\x04");
+        session.finish();
+
+        const std::string screen = without_carriage_returns(session.output());
+        EXPECT_NE(screen.find(in_charset("\n姓名：a?31m€b?[2J汙c?\n", c.charset)),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(in_charset("发现 engineer.txt.save?31m?[2J?，", c.charset)),
+                  std::string::npos)
+            << screen;
+    }
 }
 
 // The kernel's line editing erases a byte, not a character: at a GBK

@@ -126,6 +126,7 @@ struct ending_case {
     bool behind_shell;
     before setup;
     const char* copy;  // the name the copy gets; null: none is made
+    const char* reason = nullptr;  // why none could be made
 };
 
 void PrintTo(const ending_case& c, std::ostream* os) { *os << c.label; }
@@ -199,7 +200,8 @@ TEST_P(EndedAtMenu, LeavesTheUnsavedRecordsInANewFile) {
     if (c.copy != nullptr) {
         said = "\n工程师信息未保存，已另存为 " + std::string(c.copy) + "\n";
     } else if (c.setup != before::saved) {
-        said = "\n工程师信息未保存，另存失败！\n";
+        ASSERT_NE(c.reason, nullptr) << "a failed copy's row says why";
+        said = "\n工程师信息未保存，另存失败！\nengineer.txt.save：" + std::string(c.reason) + "\n";
     }
     EXPECT_TRUE(ends_with(without_carriage_returns(session->output()), reset + said)) << session->output();
 }
@@ -215,8 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"SavedRoster", SIGTERM, nullptr, false, false, before::saved, nullptr},
         ending_case{"CopyAlreadyThere", SIGTERM, nullptr, false, false, before::copy_there, "engineer.txt.save.1"},
         ending_case{"LinkAlreadyThere", SIGHUP, nullptr, true, false, before::link_there, "engineer.txt.save.1"},
-        ending_case{"ReadOnlyFolder", SIGTERM, nullptr, false, false, before::read_only_folder, nullptr},
-        ending_case{"NoRoomForTheCopy", SIGTERM, nullptr, false, false, before::no_room_for_copy, nullptr}),
+        ending_case{"ReadOnlyFolder", SIGTERM, nullptr, false, false, before::read_only_folder, nullptr,
+                    "没有权限"},
+        ending_case{"NoRoomForTheCopy", SIGTERM, nullptr, false, false, before::no_room_for_copy, nullptr,
+                    "文件超出了允许的大小"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------

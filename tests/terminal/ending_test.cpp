@@ -477,7 +477,7 @@ std::string copied(int records) { return records == 2 ? image(zhang) + image(li)
 
 std::string saved_as(int number) { return "工程师信息未保存，已另存为 " + copy_name(number) + "\n"; }
 
-const char copy_failed[] = "工程师信息未保存，另存失败！\n";
+const std::string copy_failed = "工程师信息未保存，另存失败！\nengineer.txt.save：文件超出了允许的大小\n";
 
 constexpr int kept_aside = 100;
 
@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024, false, "dumb",
                     0, -1, 0, size_stopped.c_str(), nullptr, true},
         ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200, false, "dumb", SIGTERM, -1,
-                    0, copy_failed, nullptr, false},
+                    0, copy_failed.c_str(), nullptr, false},
         ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, false,
                     "dumb", SIGTERM, 99, 1, term_saved_99.c_str(), nullptr, false},
         ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one, RLIM_INFINITY, false, "dumb",

@@ -140,10 +140,10 @@ TEST(WindowsConsoleText, EveryUnitFromTheSurrogatesUpFollowsThePairRule) {
     }
 }
 
-TEST(TerminalCharset, ConvertsForEveryCharsetButGbk) {
+TEST(TerminalCharset, ConvertsForEveryCharsetButGbkItself) {
     const std::pair<const char*, const char*> cases[] = {
-        {"GBK", nullptr},     {"GB2312", nullptr},   {"GB18030", nullptr}, {"CP936", nullptr},
-        {"EUC-CN", nullptr},  {"BIG5", "BIG5"},      {"BIG5-HKSCS", "BIG5-HKSCS"},
+        {"GBK", nullptr},     {"GB2312", "GB2312"},  {"GB18030", "GB18030"}, {"CP936", nullptr},
+        {"EUC-CN", "EUC-CN"}, {"BIG5", "BIG5"},      {"BIG5-HKSCS", "BIG5-HKSCS"},
         {"UTF-8", "UTF-8"},   {"ISO-8859-1", "ISO-8859-1"},
         {"ANSI_X3.4-1968", "UTF-8"},  // the plain C locale
     };
