@@ -100,8 +100,10 @@ replace_result hold(target& t, const look& how, bool& replaced) {
     t.group = held.st_gid;
     t.links = held.st_nlink;
     t.size = held.st_size;
+    // Only a file with other hard links asks what its folder is.
     struct stat dir;
-    t.shared = ::stat(t.folder, &dir) != 0 || others_write(dir);
+    if (t.links > 1 && ::stat(t.folder, &dir) != 0) return replace_result::cannot_write;
+    t.shared = t.links > 1 && others_write(dir);
     return replace_result::done;
 }
 
