@@ -143,3 +143,15 @@ TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutUnnamedFiles) {
 TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutLinks) {
     run_table(file_system::no_links);
 }
+
+// Without links the copy is renamed: never over an earlier copy.
+TEST(EmergencyCopyFaults, EarlierCopyStaysWithoutLinks) {
+    scratch_dir dir;
+    dir.write("engineer.txt.save", "an earlier copy");
+    run_result r = copy_run(dir, {"FAULT_NO_TMPFILE=1",
+                                  "FAULT_ALWAYS=linkat=eperm,link=eperm,renameat2=einval"});
+    EXPECT_EQ(dir.read("engineer.txt.save"), "an earlier copy");
+    EXPECT_EQ(dir.read("engineer.txt.save.1"), image(zhang) + image(li));
+    EXPECT_EQ(r.err, gbk("工程师信息未保存，已另存为 engineer.txt.save.1\n"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.txt.save", "engineer.txt.save.1"}));
+}
