@@ -39,12 +39,11 @@ void save_engineers() {
             say(text::cannot_write);
             say_file_failure(data_file, error);
             return;
-        case replace_result::link_cut:
-            say_hard_links_cut(data_file);
-            [[fallthrough]];
         case replace_result::done:
+        case replace_result::link_cut:
             say(text::saved);
             saved_flag = 1;
+            if (result == replace_result::link_cut) say_hard_links_cut(data_file);
             return;
     }
 }

@@ -46,11 +46,10 @@ void write_report() {
             say(text::cannot_write);
             say_file_failure(name, error);
             return;
-        case replace_result::link_cut:
-            say_hard_links_cut(name);
-            [[fallthrough]];
         case replace_result::done:
+        case replace_result::link_cut:
             say(text::report_done);
+            if (result == replace_result::link_cut) say_hard_links_cut(name);
             return;
     }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -340,6 +342,35 @@ TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
     EXPECT_TRUE(session.echo_and_line_editing());
+}
+
+// In a folder others may write to, a save and a report that cut a second
+// hard link say so on the screen, on a line of their own after the result.
+TEST_F(TerminalSession, HardLinksCutInASharedFolderAreToldOnTheScreen) {
+    scratch_dir elsewhere;
+    const std::string record = image(person{7, "zs", "bj", "ca", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+    elsewhere.write("notes", record);
+    elsewhere.write("report", "my report");
+    ASSERT_EQ(link(elsewhere.file("notes").c_str(), scratch.file("engineer.txt").c_str()), 0);
+    ASSERT_EQ(link(elsewhere.file("report").c_str(), scratch.file("report.txt").c_str()), 0);
+    ASSERT_EQ(chmod(directory.c_str(), 01777), 0);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
+    for (const char* choice : {"11\r", "6\r", "10\r"}) {
+        ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+        session.type(choice);
+    }
+    ASSERT_TRUE(session.wait_for("报表生成成功！")) << session.output();
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("0\r");
+    int status = session.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    const std::string cut = " 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\r\n";
+    EXPECT_NE(session.output().find("信息保存成功！\r\nengineer.txt" + cut), std::string::npos)
+        << session.output();
+    EXPECT_NE(session.output().find("报表生成成功！\r\nreport.txt" + cut), std::string::npos)
+        << session.output();
+    EXPECT_EQ(elsewhere.read("notes"), record);
+    EXPECT_EQ(elsewhere.read("report"), "my report");
 }
 
 // The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
