@@ -42,6 +42,7 @@ struct in_place_calls {
 // made, beside it, so that a kill or a power cut at any moment leaves the
 // old bytes whole in the file or in the copy.  On a failure the old bytes
 // are written back.  The copy goes once the file holds the old or the new
-// bytes whole again.
+// bytes whole again.  A file larger than `largest_kept_file` is refused
+// (cannot_open) with errno EFBIG, told as a file too large.
 replace_result rewrite_in_place(const in_place_calls& calls, unsigned long long size,
                                 const char* bytes, size_t n, bool text);
