@@ -235,6 +235,17 @@ expect has "编号:42"
 answer none $'1 1999 张三 北京 海淀区 13800000000 1990 5 3 300 22 5\n8\n6\n0\n'
 expect times 0 "你输入的编号不合要求！"
 expect has "编号:1999"
+if [ $terminal = yes ]; then
+  at_terminal none
+  typed 1
+  wait_for "编号:"
+  for id in 2500 0 -3; do typed "$id"; sleep 0.2; done
+  typed 42
+  wait_for "姓名："
+  refusals=$({ screen | grep -o "你输入的编号不合要求！请重新输入编号：" || true; } | wc -l)
+  [ "$refusals" -eq 3 ] || { screen >&2; fail "at a terminal 2500 0 -3 42 gave $refusals refusals, not 3"; }
+  tm kill-server >/dev/null 2>&1 || true
+fi
 
 rule="the date of birth"
 states readme_zh "出生年月 | 年 1901 到 2006，月 1 到 12，日须为该月有的日子（闰年才有 2 月 29 日），三个数用空格分开"
