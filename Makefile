@@ -47,9 +47,9 @@ trial = $(abspath $(BUILD))/install-trial
 install: program
 	rm -rf "$(trial)"
 	DESTDIR="$(trial)" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null
-	cd "$(trial)" && find . -mindepth 1 -type d | cut -c2- | while IFS= read -r d; do \
+	find "$(trial)" -mindepth 1 -type d | cut -c$$(( $$(printf '%s' "$(trial)" | wc -c) + 1 ))- | while IFS= read -r d; do \
 	  [ -d "$(DESTDIR)$$d" ] || printf '%s\n' "$$d"; \
-	done >> "$(abspath $(installed_folders))"
+	done >> $(installed_folders)
 	rm -rf "$(trial)"
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	cp $(BUILD)/install_manifest.txt $(installed_files)
