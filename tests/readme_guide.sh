@@ -257,6 +257,12 @@ states readme_zh "通过管道时年份不合要求就依次重问年、月、�
 states readme_en "through a pipe a wrong year asks the year, the month and the day in turn, a wrong month the month (and the day if it does not fit), a wrong day the day"
 states man_en "Through a pipe a wrong year asks the year, the month and the day in turn, a wrong month the month (and the day if it does not fit), a wrong day the day"
 states man_zh "通过管道时年份不合要求就依次重问年、月、日，月份不合要求只重问月和不合的日，日不合要求只重问日"
+states readme_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
+states readme_en "at a terminal also as 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
+states man_en "at a terminal also written 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
+states man_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
+states readme_zh "在终端上整行重问，并说明怎样写。"
+states readme_en "at a terminal the whole line is asked again with a hint of the forms."
 for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1990 6 3/3" "1990 13 3 6/1" \
   "2005 2 29 28/1" "1990 4 31 30/1"; do
   answer none "1 7 张三 北京 海淀区 13800000000 ${date%/*} 300 22 5"$'\n8\n6\n0\n'
@@ -311,6 +317,21 @@ states man_zh "资料未保存时，如果程序被信号（SIGHUP、SIGTERM、S
 states help "engineer.txt.save 未保存的资料：程序被信号结束（Ctrl-C、关闭窗口、kill） 或在终端上按 Ctrl-D 结束输入时另存"
 states windows "资料未保存时，如果关闭控制台窗口、按 Ctrl+C 或 Ctrl+Break、注销或关机，程序会把资料另存为同一文件夹中的 engineer.txt.save（该名称已被占用时为 engineer.txt.save.1、engineer.txt.save.2 等），从不覆盖已有的文件"
 never_says "程序被信号结束时另存的未保存资料"
+states readme_zh "未保存的资料与 engineer.txt 完全相同时不另存。"
+states readme_en "none is written when the unsaved records are exactly what engineer.txt holds."
+states man_en "No copy is written when the unsaved records are exactly what engineer.txt holds."
+states man_zh "未保存的资料与 engineer.txt 完全相同时不另存。"
+states windows "未保存的资料与 engineer.txt 完全相同时不另存。"
+states developing "No copy is made when the unsaved records are exactly the bytes of engineer.txt."
+states readme_zh "副本写完之后才得到这个名称"
+states readme_zh "另存失败时程序说明原因。"
+states readme_en "It gets its name only once it is whole"
+states readme_en "A copy that fails is told with its reason."
+states man_en "it gets its name only once it is whole."
+states man_en "One line on standard error gives its name, or tells why it could not be written"
+states man_zh "副本写完之后才得到这个名称。"
+states man_zh "或说明副本没能写成的原因"
+states developing "so a copy under its final name is never partial."
 # ends SIGNAL: the program, with one record typed and unsaved, ended by it
 # in a folder that holds engineer.txt.save already.
 ends() {
@@ -356,6 +377,17 @@ states man_zh "程序像 bash 一样自己编辑输入的每一行，按整个�
 states developing "| ← → , Ctrl-B Ctrl-F | 光标左移、右移一个字符 | cursor one character left, right | ← → |"
 never_says "方向键、功能键等发送的序列一律忽略"
 never_says "that send sequences (arrows, function keys) are ignored"
+states readme_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
+states readme_zh "Ctrl-L 清除这一行以下的部分并重新显示"
+states readme_zh "程序不用的 Alt 键和 Ctrl-S 不起作用。"
+states readme_en "Ctrl-W and Alt-Backspace the word before"
+states readme_en "Ctrl-L clears from the line down and draws it again"
+states readme_en "Alt keys the program does not use and Ctrl-S do nothing."
+states man_en "Ctrl-W and Alt-Backspace the word before"
+states man_en "Alt keys the program does not use, Ctrl-S and other control keys do nothing."
+states man_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
+states man_zh "程序不用的 Alt 键、Ctrl-S 和其他控制键不起作用。"
+states developing "| Ctrl-L | 清除这一行以下的部分，重新显示提示和当前行 | clears from the line down and draws the prompt and the line again | — |"
 if [ $terminal = yes ]; then
   # "0", ←, "1": the choice is 10, the report.
   at_terminal one
@@ -426,6 +458,17 @@ states developing "With several backups, the newest is told by its time, not its
 never_says "编号最大的最新"
 never_says "the highest number is the newest"
 never_says "the one with the highest number is the newest"
+states readme_zh "保存时如果 engineer.txt 中有本次运行没有读过也没有写过的资料（没有导入过、只导入了一部分、被其他程序改过、导入被拒绝），程序先把原来的内容完整地留在下一个空闲的备份名称下（engineer.txt~，已被占用时 engineer.txt~1、~2 ……），从不替换已有的文件，并用一行说明文件、其中完整的记录数和备份的名称"
+states readme_en "a save that finds in engineer.txt bytes this run has not read or written (never loaded, loaded in part, changed by another program, a refused load) first keeps them whole under the next free backup name"
+states man_en "An empty old file, one equal to what is written, or one equal to a backup already there needs none."
+states man_zh "原来的文件是空的、与要写的内容相同或与已有的备份相同时不做备份。"
+states windows "保存时如果 engineer.txt 中有本次运行没有读过的资料，程序先把它完整地留在备份 engineer.txt~（已被占用时 engineer.txt~1、~2 等）中，并用一行说明。"
+states readme_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入"
+states readme_en "At a terminal the program says under its first menu how many records engineer.txt holds and that 11 loads them"
+states man_en "At a terminal the program says under its first menu how many records engineer.txt holds"
+states man_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料"
+states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，多的只显示几行和还有几个。"
+states readme_en "with its whole records and its time, newest first, an empty or partial one said so, a few lines and then how many more."
 
 rule="a whole copy is a multiple of 160 bytes; a partial one loads its whole records"
 states readme_zh "完整的副本大小是 160 的倍数，不是 0"
