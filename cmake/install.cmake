@@ -47,8 +47,10 @@ if(WIN32)
   engineers_notepad_text(${PROJECT_SOURCE_DIR}/LICENSE ${package_files}/LICENSE.txt)
   install(FILES ${package_files}/GUIDE.txt ${package_files}/LICENSE.txt DESTINATION .)
 else()
-  # The manual pages, and the documents every Debian package carries: the
-  # licence as its copyright file, the upstream changelog and its own.
+  # The manual pages, and the documents every installed copy carries: the
+  # licence as a Debian copyright file and the upstream changelog.  The
+  # .deb's own changelog and lintian's notes are the package's alone
+  # (deb_files.cmake puts them in it), not a system's that installs it.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/engineers.1
     ${PROJECT_SOURCE_DIR}/doc/engineers.zh_CN.1 ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   file(MAKE_DIRECTORY ${package_files}/man1 ${package_files}/zh_CN/man1)
@@ -65,9 +67,11 @@ else()
   install(FILES ${package_files}/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${package_files}/zh_CN/man1/engineers.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
   install(FILES ${package_files}/README.md.gz ${package_files}/copyright ${package_files}/changelog.gz
-    ${package_files}/changelog.Debian.gz DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-    RENAME engineers)
+    DESTINATION ${ENGINEERS_INSTALL_DOCDIR})
+  set(CPACK_ENGINEERS_DEB_FILES
+    "${package_files}/changelog.Debian.gz=share/doc/${PROJECT_NAME}/changelog.Debian.gz"
+    "${CMAKE_CURRENT_LIST_DIR}/lintian-overrides=share/lintian/overrides/${PROJECT_NAME}")
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_files.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME engineers)

@@ -1,112 +1,587 @@
 #!/usr/bin/env bash
-# The README's guide against the program: the make targets and commands it
-# names exist and run, its typed-ahead example adds the record it shows, its
-# worked salary is what the program computes, its way of reading the report
-# reads it, and its recovery of an emergency copy brings the records back.
+# The guides against the program: a table of the rules the guides state.
+# Each rule quotes the sentence that states it in each guide that does (the
+# README in Chinese and in English, both manual pages, --help, the Windows
+# guide, the developer notes), then gives the input that shows the rule and
+# the program's answer to it.  A sentence changed in a guide and not here
+# fails, as does a program that stops keeping the rule.  The README's way
+# back from an emergency copy runs as written, in both languages, from a
+# source folder; so does the developer notes' pipe session.
 #
 #   bash tests/readme_guide.sh <program> <source folder>
 set -euo pipefail
 
 program=$(realpath "$1")
 source=$(realpath "$2")
-readme="$source/README.md"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
+export LC_ALL=C.UTF-8
+unset NO_COLOR
 
+rule="(none)"
 fail() {
-  echo "README guide: $*" >&2
+  echo "guide rule «$rule»: $*" >&2
   exit 1
 }
-# The lines of the guide (the part before the licence).
-guide=$(sed '/^## Licence/,$d' "$readme")
-names() { grep -qF -- "$1" <<<"$guide" || fail "the guide no longer names: $1"; }
 gbk() { iconv -f UTF-8 -t GBK; }
 utf8() { iconv -f GBK -t UTF-8; }
 
-# The make targets it names are the Makefile's.
-for target in run install uninstall; do
-  names "make $target"
-  make -n -C "$source" "$target" >/dev/null || fail "make $target is no target"
+# ---------------------------------------------------------------------------
+# The guides as flat text: markup out and every blank out, so that a
+# sentence is found however its lines are broken.
+flat() { tr -d ' \t\n\r'; }
+flat_markdown() { sed -e 's/`//g' -e 's/\*\*//g' | flat; }
+flat_roff() {
+  sed -e '/^\.\\"/d' -e "/^'\\\\\"/d" -e 's/^\.[A-Za-z]*//' -e 's/"//g' \
+    -e 's/\\-/-/g' -e 's/\\c//g' -e 's/\\e/\\/g' -e 's/\\(mu/×/g' -e 's/\\(mi/−/g' \
+    -e 's/\\(lq/“/g' -e 's/\\(rq/”/g' -e 's/\\(<-/←/g' -e 's/\\(->/→/g' -e 's/\\(ua/↑/g' \
+    -e 's/\\(da/↓/g' -e 's/\\&//g' -e 's/\\%//g' -e 's/\\f[BIR]//g' | flat
+}
+readme=$source/README.md
+first_screen=$(sed '/^## 使用说明/,$d' "$readme")
+declare -A guide
+guide[readme_zh]=$(sed -n '/^## 使用说明/,/^## engineers: the user guide/p' "$readme" | flat_markdown)
+guide[readme_en]=$(sed -n '/^## engineers: the user guide/,/^## Licence/p' "$readme" | flat_markdown)
+guide[man_en]=$(flat_roff < "$source/doc/engineers.1")
+guide[man_zh]=$(flat_roff < "$source/doc/engineers.zh_CN.1")
+guide[help]=$("$program" --help | flat)
+guide[windows]=$(flat < "$source/doc/windows-guide.txt")
+guide[developing]=$(flat_markdown < "$source/doc/DEVELOPING.md")
+
+# states GUIDE SENTENCE: the guide says it, word for word.
+states() {
+  [ -n "${guide[$1]+set}" ] || fail "no guide $1"
+  grep -qF -- "$(flat_markdown <<<"$2")" <<<"${guide[$1]}" || fail "$1 no longer says: $2"
+}
+# never_says TEXT: no guide says it.
+never_says() {
+  local g
+  for g in "${!guide[@]}"; do
+    ! grep -qF -- "$(flat <<<"$1")" <<<"${guide[$g]}" || fail "$g says: $1"
+  done
+}
+
+# ---------------------------------------------------------------------------
+# The program's answers.  A run is in a folder of its own, holding
+# engineer.txt as the row sets it up: "none", "one" (one record, 张三),
+# "one+10" (that record and 10 bytes more).
+example="1 7 张三 北京 海淀区 13800000000 1990 5 3 300 22 5"
+runs=0
+one_record=$scratch/one_record
+printf '%s\n6\n0\n' "$example" | gbk | (mkdir -p "$scratch/make" && cd "$scratch/make" && "$program" >/dev/null)
+cp "$scratch/make/engineer.txt" "$one_record"
+[ "$(stat -c %s "$one_record")" -eq 160 ] || { rule="a record is 160 bytes"; fail "the example saved $(stat -c %s "$one_record") bytes"; }
+
+# answer SETUP INPUT [ARGS...]: runs the program in a new folder with INPUT
+# (UTF-8, given as GBK) on a pipe; sets $shown (standard output and error,
+# in UTF-8), $status and $folder.
+answer() {
+  local setup=$1 input=$2
+  shift 2
+  runs=$((runs + 1))
+  folder=$scratch/run$runs
+  mkdir "$folder"
+  case $setup in
+    none) ;;
+    one) cp "$one_record" "$folder/engineer.txt" ;;
+    one+10) { cat "$one_record"; head -c 10 "$one_record"; } > "$folder/engineer.txt" ;;
+    *) fail "no set-up $setup" ;;
+  esac
+  status=0
+  printf '%s' "$input" | gbk > "$scratch/input$runs"
+  shown=$(cd "$folder" && "$program" "$@" < "$scratch/input$runs" 2>&1 | utf8) || status=$?
+}
+# options ARGS...: the program's answer to its arguments, which it writes
+# in the locale's charset (UTF-8 here), with "0" on its input.
+options() {
+  status=0
+  shown=$(cd "$scratch" && "$program" "$@" 2>&1 <<<0) || status=$?
+}
+# count TEXT: how often the last answer shows it.
+count() { { grep -oF -- "$1" <<<"$shown" || true; } | wc -l; }
+# expect KIND ARG: what the last answer must show.
+expect() {
+  case $1 in
+    has) grep -qF -- "$2" <<<"$shown" || fail "the program does not say: $2" ;;
+    lacks) ! grep -qF -- "$2" <<<"$shown" || fail "the program says: $2" ;;
+    times) # times N TEXT
+      local n
+      n=$(count "$3")
+      [ "$n" -eq "$2" ] || fail "the program says $n times, not $2: $3" ;;
+    status) [ "$status" -eq "$2" ] || fail "the program ended with status $status, not $2" ;;
+    *) fail "no expectation $1" ;;
+  esac
+}
+# ---------------------------------------------------------------------------
+# At a terminal: a tmux server of our own.  Without tmux or the C.UTF-8
+# locale the terminal rows are skipped (the terminal tests say so too).
+terminal=yes
+if ! command -v tmux >/dev/null || ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
+  terminal=no
+  echo "guide rules at a terminal: skipped (no tmux or no C.UTF-8 locale)"
+fi
+export TMUX_TMPDIR=$scratch
+unset TMUX
+tm() { tmux -L "guide-$$" -f /dev/null "$@"; }
+trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+screen() { tm capture-pane -p -t guide "$@"; }
+# at_terminal SETUP [ENV...]: the program at a 100x40 terminal in a new folder.
+at_terminal() {
+  local setup=$1
+  shift
+  answer "$setup" ""  # the folder, set up as for a pipe
+  tm kill-server >/dev/null 2>&1 || true
+  tm set-option -g remain-on-exit on \; new-session -d -s guide -x 100 -y 40 -c "$folder" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color "$@" sh -c '"$1"; echo "ENDED $?"' sh "$program" 2>/dev/null ||
+    tm new-session -d -s guide -x 100 -y 40 -c "$folder" \
+      env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color "$@" sh -c '"$1"; echo "ENDED $?"' sh "$program"
+  tm set-option -t guide remain-on-exit on >/dev/null
+  wait_for "请输入您的选择："
+}
+wait_for() {
+  local deadline=$((SECONDS + 20))
+  until screen | grep -qF -- "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || { screen >&2; fail "the screen never showed: $1"; }
+    sleep 0.1
+  done
+}
+keys() { tm send-keys -t guide "$@"; }
+typed() {
+  tm send-keys -t guide -l -- "$1"
+  tm send-keys -t guide Enter
+}
+on_screen() { screen | grep -qF -- "$1" || { screen >&2; fail "not on the screen: $1"; }; }
+
+# ===========================================================================
+# The table.
+# ===========================================================================
+
+rule="the two commands on the README's first screen"
+grep -qE '^ +make run +# 编译并启动程序 builds and starts the program' <<<"$first_screen" || fail "no make run"
+grep -qE '^ +make test +# 编译并通过全部测试 builds and passes every test' <<<"$first_screen" || fail "no make test"
+[ "$(wc -l <<<"$first_screen")" -le 24 ] || fail "the first screen is longer than 24 lines"
+for g in "make run 需要 C++17 编译器（GCC 11 或更新）、CMake 3.16 或更新和 make" \
+  "make test 另外需要 CMake 3.20 或更新和 GoogleTest" \
+  "make run needs a C++17 compiler (GCC 11 or later), CMake 3.16 or later and make" \
+  "make test needs CMake 3.20 or later and GoogleTest as well"; do
+  grep -qF -- "$(flat_markdown <<<"$g")" <<<"$(flat_markdown <<<"$first_screen")" || fail "the first screen no longer says: $g"
 done
-for command in "engineers --help" "man engineers" "iconv -f GBK -t UTF-8 report.txt"; do
-  names "$command"
+for target in run test install uninstall; do
+  make -n -C "$source" "$target" >/dev/null 2>&1 || fail "make $target is no target"
 done
-"$program" --help >/dev/null || fail "engineers --help failed"
-for page in "$source/doc/engineers.1" "$source/doc/engineers.zh_CN.1"; do
-  [ -f "$page" ] || fail "no manual page $page"
+grep -qE '^cmake_minimum_required\(VERSION 3\.16' "$source/CMakeLists.txt" || fail "CMake 3.16 is not what make run needs"
+
+rule="make install needs root for /usr/local"
+states readme_zh "make install 安装到 /usr/local，需要 root（sudo make install，删除用 sudo make uninstall）"
+states readme_en "make install installs into /usr/local, which needs root"
+states developing "/usr/local is root's: sudo make install and sudo make uninstall there"
+grep -qF -- '--prefix "/usr/local"' <<<"$(make -n -C "$source" install 2>/dev/null)" || fail "make install does not install into /usr/local"
+
+rule="not installed, engineers is ./build/engineers"
+states readme_zh "没有安装时 engineers 是“未找到命令”，这时请用 ./build/engineers"
+states readme_en "not installed, engineers is \"command not found\": use ./build/engineers"
+grep -qxF './build/engineers' <<<"$(make -n -C "$source" run 2>/dev/null)" || fail "make run does not start ./build/engineers"
+
+rule="unsaved at the start, and a load leaves it so"
+states readme_zh "程序刚启动时，以及输入（1）、删除（2）、修改（4）和全部删除（9）之后，资料算作未保存；只有保存（6）成功后才算已保存。"
+states readme_zh "导入（11）不改变这一点：启动后选择 11 导入再选择 0，程序提示“工程师信息未保存，请选择6保存，否则数据丢失！”，不会结束，要先选择 6 保存。"
+states readme_en "Unsaved are the records at the start and after an add (1), a delete (2), a modify (4) or deleting all (9); only a save (6) that succeeds makes them saved."
+states readme_en "A load (11) leaves that as it was: start the program, load with 11 and choose 0, and it says \"工程师信息未保存，请选择6保存，否则数据丢失！\" and shows the menu again; save with 6 first."
+states man_en "Records are unsaved at the start and after an add, a delete, a modify or deleting all; only a save that succeeds makes them saved."
+states man_en "A load leaves that as it was: started, loaded with 11 and ended with 0, the program warns; save with 6 first."
+states man_zh "程序刚启动时，以及输入、删除、修改和全部删除之后，资料算作未保存；只有保存成功后才算已保存。"
+states man_zh "导入不改变这一点：启动后选择 11 导入再选择 0，程序提示未保存，要先选择 6 保存。"
+states windows "导入（11）不改变这一点：启动后选择 11 导入再选择 0，程序提示未保存，要先选择 6 保存。"
+answer one $'11\n0\n'
+expect has "工程师信息未保存，请选择6保存，否则数据丢失！"
+expect lacks "正常结束"
+expect status 1
+answer one $'11\n6\n0\n'
+expect has "工程师信息已保存，正常结束！"
+expect status 0
+
+rule="with no records 0 ends at once, also after 9"
+states readme_zh "没有资料时选择 0 总是立即结束：全部删除（9）之后选择 0，程序不提示保存就结束，engineer.txt 中仍是原来的资料。"
+states readme_en "With no records, 0 always ends at once: after deleting all (9), 0 ends without asking for a save, and engineer.txt still holds what it held."
+states man_en "With no records, 0 always ends at once: after deleting all (9), 0 ends without asking for a save, and engineer.txt still holds what it held."
+states man_zh "没有资料时选择 0 总是立即结束：全部删除（9）之后选择 0，程序不提示保存就结束，engineer.txt 中仍是原来的资料。"
+states windows "没有资料时选择 0 总是立即结束：全部删除（9）之后选择 0，程序不提示保存就结束，engineer.txt 中仍是原来的资料。"
+answer one $'11\n9\n0\n'
+expect has "正常结束！"
+expect lacks "工程师信息未保存，请选择6保存"
+expect status 0
+cmp -s "$folder/engineer.txt" "$one_record" || fail "deleting all changed engineer.txt"
+
+rule="a salary and a sort after a save end at once, and reach the file only with a save"
+states readme_zh "计算月薪水（5）和排序（7）也不改变这一点：保存之后再计算月薪水或排序，程序仍可直接结束，但新的月薪水和顺序只有再选择 6 才写入 engineer.txt。"
+states readme_en "A salary (5) and a sort (7) change nothing of that either: after a save the program still ends at once, but the new salary or order reaches engineer.txt only with another save."
+states windows "计算月薪水（5）和排序（7）也不改变这一点：保存之后再计算月薪水或排序，程序仍可直接结束，但新的月薪水和顺序只有再选择 6 才写入 engineer.txt。"
+answer one $'11\n6\n5\n1\n200\n30\n7\n1\n0\n'
+expect has "工程师信息已保存，正常结束！"
+cmp -s "$folder/engineer.txt" "$one_record" || fail "the salary reached engineer.txt without a save"
+
+rule="the number is asked until it is in range"
+states readme_zh "编号 | 1 到 1999；超出时程序提示“你输入的编号不合要求！请重新输入编号：”并再问，直到回答在范围内（通过管道和在终端上都一样）"
+states readme_en "the number 1 to 1999 (out of range the program says \"你输入的编号不合要求！请重新输入编号：\" and asks again until the answer is in range, through a pipe as at a terminal)"
+states man_en "Each record holds a number from 1 to 1999 (out of that range the program says “你输入的编号不合要求！请重新输入编号：” and asks again until the answer is in range, through a pipe as at a terminal)"
+states man_zh "每条资料包括编号（1 到 1999；超出时程序提示“你输入的编号不合要求！请重新输入编号：”并再问，直到回答在范围内，通过管道和在终端上都一样）"
+states windows "编号为 1 到 1999（超出时程序提示“你输入的编号不合要求！请重新输入编号：”并再问，直到回答在范围内）。"
+never_says "第二次的回答照原样保存"
+never_says "that second answer is kept as typed"
+answer none $'1 2500 3000 4000 0 -3 42 张三 北京 海淀区 13800000000 1990 5 3 300 22 5\n8\n6\n0\n'
+expect times 5 "你输入的编号不合要求！请重新输入编号："
+expect has "编号:42"
+answer none $'1 1999 张三 北京 海淀区 13800000000 1990 5 3 300 22 5\n8\n6\n0\n'
+expect times 0 "你输入的编号不合要求！"
+expect has "编号:1999"
+if [ $terminal = yes ]; then
+  at_terminal none
+  typed 1
+  wait_for "编号:"
+  for id in 2500 0 -3; do typed "$id"; sleep 0.2; done
+  typed 42
+  wait_for "姓名："
+  refusals=$({ screen | grep -o "你输入的编号不合要求！请重新输入编号：" || true; } | wc -l)
+  [ "$refusals" -eq 3 ] || { screen >&2; fail "at a terminal 2500 0 -3 42 gave $refusals refusals, not 3"; }
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
+rule="the date of birth"
+states readme_zh "出生年月 | 年 1901 到 2006，月 1 到 12，日须为该月有的日子（闰年才有 2 月 29 日），三个数用空格分开"
+states readme_en "date of birth as three numbers, the year 1901 to 2006, the month 1 to 12, a day the month has (29 February in leap years only)"
+states man_en "the year 1901 to 2006, the month 1 to 12, and the day one that the month has (29 February in leap years only)."
+states man_zh "出生年份为 1901 到 2006，月份为 1 到 12，日期须为该月有的日子（闰年才有 2 月 29 日）。"
+states windows "出生年月输入三个数，用空格分开：年 1901 到 2006，月 1 到 12，日须为该月有的日子（闰年才有 2 月 29 日）。"
+states readme_zh "通过管道时年份不合要求就依次重问年、月、日，月份不合要求只重问月和不合的日，日不合要求只重问日"
+states readme_en "through a pipe a wrong year asks the year, the month and the day in turn, a wrong month the month (and the day if it does not fit), a wrong day the day"
+states man_en "Through a pipe a wrong year asks the year, the month and the day in turn, a wrong month the month (and the day if it does not fit), a wrong day the day"
+states man_zh "通过管道时年份不合要求就依次重问年、月、日，月份不合要求只重问月和不合的日，日不合要求只重问日"
+states readme_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
+states readme_en "at a terminal also as 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
+states man_en "at a terminal also written 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
+states man_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
+states readme_zh "在终端上整行重问，并说明怎样写。"
+states readme_en "at a terminal the whole line is asked again with a hint of the forms."
+for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1990 6 3/3" "1990 13 3 6/1" \
+  "2005 2 29 28/1" "1990 4 31 30/1"; do
+  answer none "1 7 张三 北京 海淀区 13800000000 ${date%/*} 300 22 5"$'\n8\n6\n0\n'
+  n=$(( $(count "年份输入无效") + $(count "月份输入无效") + $(count "日期输入无效") ))
+  [ "$n" -eq "${date#*/}" ] || fail "the date ${date%/*} gives $n messages, not ${date#*/}"
+  expect has "姓名：张三"
 done
 
-# The typed-ahead example, in each language, adds a record; its salary is
-# computed from the worked example's figures.
-example=$(grep -o '`1 7 [^`]*`' <<<"$guide" | head -1 | tr -d '`')
-[ -n "$example" ] || fail "no typed-ahead example"
-[ "$(grep -c -F -- "$example" <<<"$guide")" -ge 2 ] || fail "the two languages' examples differ"
-
-# The worked example: (days × 10 + wage + years × benefit ÷ 100) × 0.9 − insurance = result.
-worked='\(([0-9]+) × 10 \+ ([0-9.]+) \+ ([0-9]+) × ([0-9.]+) / 100\) × 0\.9 − ([0-9.]+) = (-?[0-9]+\.[0-9]{2})'
-lines=$(sed 's|÷|/|g' <<<"$guide" | grep -oE "$worked" | sort -u)
-[ "$(wc -l <<<"$lines")" -eq 1 ] || fail "the worked examples differ or are missing: $lines"
-[[ $lines =~ $worked ]] || fail "no worked example"
-days=${BASH_REMATCH[1]} wage=${BASH_REMATCH[2]} years=${BASH_REMATCH[3]}
-benefit=${BASH_REMATCH[4]} insurance=${BASH_REMATCH[5]} result=${BASH_REMATCH[6]}
-# The example's figures are those of the typed-ahead record.
-read -r -a typed <<<"$example"
-[ "${typed[9]} ${typed[10]} ${typed[11]}" = "$wage $days $years" ] ||
-  fail "the typed-ahead record is not the worked example's: ${typed[*]}"
-arithmetic=$(awk -v d="$days" -v w="$wage" -v y="$years" -v b="$benefit" -v i="$insurance" \
-  'BEGIN { printf "%.2f", (d * 10 + w + y * b / 100) * 0.9 - i }')
-[ "$arithmetic" = "$result" ] || fail "the worked example gives $arithmetic, not $result"
-
-out=$(printf '%s\n5 1 %s %s\n6\n10\n8\n0\n' "$example" "$benefit" "$insurance" | gbk | "$program" | utf8)
-grep -qF "的软件测试工程师的薪水是:$result" <<<"$out" || fail "the program does not compute $result"
-grep -qF "姓名：${typed[2]}" <<<"$out" || fail "the example added no record named ${typed[2]}"
-# The report, read as the guide says.
-iconv -f GBK -t UTF-8 report.txt | grep -qxF "工程师姓名：${typed[2]}" || fail "the report does not read back"
-[ "$(stat -c %s engineer.txt)" -eq 160 ] || fail "engineer.txt is not one record of 160 bytes"
-
-# The formula in both languages, and the widths of the texts: one
-# character more than the guide allows is cut off.
-names "月薪水 = (月有效工作日天数 × 10 + 基本工资 + 工作年限 × 月效益 ÷ 100) × 0.9 − 月保险金"
-names "salary = (working days × 10 + basic wage + years of work × benefit / 100) × 0.9 − insurance"
+rule="the widths of the texts"
+states readme_en "name and native place at most 9 Chinese characters or 19 letters and digits; address 24 or 49; telephone 10 or 21"
+states man_en "19 bytes for the name and the native place (9 Chinese characters), 49 for the address (24) and 21 for the telephone (10)"
+states man_zh "19 个字节（姓名、籍贯：9 个汉字）、49 个字节（地址：24 个汉字）、21 个字节（电话：10 个汉字）"
+states windows "姓名、籍贯最多 9 个汉字或 19 个字母、数字；地址最多 24 个汉字或 49 个；电话最多 10 个汉字或 21 个。"
 width() {
   local n
-  n=$(grep -E "^\| $1 \| 最多 [0-9]+ 个汉字" <<<"$guide" | grep -oE '[0-9]+' | head -1)
+  n=$(grep -E "^\| $1 \| 最多 [0-9]+ 个汉字" "$readme" | grep -oE '[0-9]+' | head -1)
   [ -n "$n" ] || fail "no width for $1"
   echo "$n"
 }
 chars() { printf "%$1s" '' | sed 's/ /张/g'; }
 name=$(width "姓名、籍贯") address=$(width "地址") phone=$(width "电话")
-out=$(printf '1 7 %s %s %s %s 1990 5 3 300 22 5\n8\n' "$(chars $((name + 1)))" "$(chars $((name + 1)))" \
-  "$(chars $((address + 1)))" "$(chars $((phone + 1)))" | gbk | "$program" 2>/dev/null | utf8 || true)
+[ "$name $address $phone" = "9 24 10" ] || fail "the README's table gives $name $address $phone"
+answer none "1 7 $(chars $((name + 1))) $(chars $((name + 1))) $(chars $((address + 1))) $(chars $((phone + 1))) 1990 5 3 300 22 5"$'\n8\n'
 for field in "姓名：$(chars "$name")" "籍贯：$(chars "$name")" "地址：$(chars "$address")" "电话：$(chars "$phone")"; do
-  grep -qxF "$field" <<<"$out" || fail "the program does not keep the guide's width: ${field%%：*}"
+  grep -qxF "$field" <<<"$shown" || fail "the program does not keep the guide's width: ${field%%：*}"
 done
 
-# The emergency copy of a program ended with unsaved records, recovered
-# with the guide's commands.
-mkdir copy && cd copy
-mkfifo input
-"$program" < input > shown 2>/dev/null &
-ended=$!
-exec 3> input
-printf '%s\n' "$example" | gbk >&3
-for _ in $(seq 100); do
-  [ "$(utf8 < shown | grep -o '请输入您的选择' | wc -l)" -ge 2 ] && break
-  sleep 0.1
+rule="the typed-ahead example and the salary"
+[ "$(grep -c -F -- "$example" "$readme")" -ge 2 ] || fail "the two languages' examples differ"
+states readme_zh "月薪水 = (月有效工作日天数 × 10 + 基本工资 + 工作年限 × 月效益 ÷ 100) × 0.9 − 月保险金"
+states readme_zh "例如 22 天、基本工资 300、工作年限 5、月效益 200、月保险金 30：(22 × 10 + 300 + 5 × 200 ÷ 100) × 0.9 − 30 = 447.00。"
+states readme_en "salary = (working days × 10 + basic wage + years of work × benefit / 100) × 0.9 − insurance"
+states readme_en "For example (22 × 10 + 300 + 5 × 200 / 100) × 0.9 − 30 = 447.00."
+states man_en "for example (22 × 10 + 300 + 5 × 200 / 100) × 0.9 − 30 = 447.00."
+states man_zh "例如 (22 × 10 + 300 + 5 × 200 / 100) × 0.9 − 30 = 447.00。"
+states windows "例如 22 天、基本工资 300、工作年限 5、月效益 200、月保险金 30，月薪水为 447.00。"
+[ "$(awk 'BEGIN { printf "%.2f", (22 * 10 + 300 + 5 * 200 / 100) * 0.9 - 30 }')" = 447.00 ] || fail "the arithmetic"
+answer none "$example"$'\n5 1 200 30\n6\n10\n8\n0\n'
+expect has "编号是7的软件测试工程师的薪水是:447.00"
+expect has "姓名：张三"
+states readme_zh "iconv -f GBK -t UTF-8 report.txt"
+(cd "$folder" && iconv -f GBK -t UTF-8 report.txt) | grep -qxF "工程师姓名：张三" || fail "the report does not read back"
+
+rule="the emergency copy: its endings, its names, its mode"
+states readme_zh "资料未保存时，按 Ctrl-C 或 Ctrl-\\、关闭终端窗口、断开连接、kill，或在终端上按 Ctrl-D 结束输入，程序把资料另存为 engineer.txt.save（该名称已被占用时为 engineer.txt.save.1、.2 …… .99），从不覆盖已有的文件，并说明另存的文件名"
+states readme_zh "副本的权限为 0600（只有自己能读写）。"
+states readme_en "with records unsaved, Ctrl-C, Ctrl-\\, a closed terminal window or connection, kill, or Ctrl-D typed at the terminal make the program write them to engineer.txt.save (or engineer.txt.save.1, .2, ... .99 where that name is taken; nothing is ever replaced) and say so"
+states readme_en "The copy has mode 0600 (only you may read it)."
+states man_en "When a signal (SIGHUP, SIGTERM, SIGINT or SIGQUIT: a closed window, a hang-up, kill, Ctrl-C, Ctrl-\\) ends the program while records are unsaved, or End of file (Ctrl-D) is typed at the terminal, it writes them to"
+states man_en "End of file (Ctrl-D) on an empty line with records unsaved writes them to engineer.txt.save first, as Ctrl-C does."
+states man_zh "资料未保存时，如果程序被信号（SIGHUP、SIGTERM、SIGINT 或 SIGQUIT：关闭窗口、断开连接、kill、Ctrl-C、Ctrl-\\）结束，或在终端上按 Ctrl-D 结束输入，它把资料写入当前文件夹的"
+states help "engineer.txt.save 未保存的资料：程序被信号结束（Ctrl-C、关闭窗口、kill） 或在终端上按 Ctrl-D 结束输入时另存"
+states windows "资料未保存时，如果关闭控制台窗口、按 Ctrl+C 或 Ctrl+Break、注销或关机，程序会把资料另存为同一文件夹中的 engineer.txt.save（该名称已被占用时为 engineer.txt.save.1、engineer.txt.save.2 等），从不覆盖已有的文件"
+never_says "程序被信号结束时另存的未保存资料"
+states readme_zh "未保存的资料与 engineer.txt 完全相同时不另存。"
+states readme_en "none is written when the unsaved records are exactly what engineer.txt holds."
+states man_en "No copy is written when the unsaved records are exactly what engineer.txt holds."
+states man_zh "未保存的资料与 engineer.txt 完全相同时不另存。"
+states windows "未保存的资料与 engineer.txt 完全相同时不另存。"
+states developing "No copy is made when the unsaved records are exactly the bytes of engineer.txt."
+states readme_zh "副本写完之后才得到这个名称"
+states readme_zh "另存失败时程序说明原因。"
+states readme_en "It gets its name only once it is whole"
+states readme_en "A copy that fails is told with its reason."
+states man_en "it gets its name only once it is whole."
+states man_en "One line on standard error gives its name, or tells why it could not be written"
+states man_zh "副本写完之后才得到这个名称。"
+states man_zh "或说明副本没能写成的原因"
+states developing "so a copy under its final name is never partial."
+# ends SIGNAL: the program, with one record typed and unsaved, ended by it
+# in a folder that holds engineer.txt.save already.
+ends() {
+  answer none ""
+  mkdir "$folder/in" && cd "$folder/in"
+  printf 'taken' > engineer.txt.save
+  mkfifo input
+  "$program" < input > shown 2>/dev/null &
+  local running=$!
+  exec 3> input
+  printf '%s\n' "$example" | gbk >&3
+  for _ in $(seq 100); do
+    [ "$(utf8 < shown | grep -o '请输入您的选择' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+  done
+  kill "-$1" "$running"
+  { wait "$running"; } 2>/dev/null || true
+  exec 3>&-
+  [ "$(cat engineer.txt.save)" = taken ] || fail "SIG$1 replaced engineer.txt.save"
+  [ -f engineer.txt.save.1 ] || fail "no emergency copy engineer.txt.save.1 after SIG$1"
+  [ "$(stat -c %a engineer.txt.save.1)" = 600 ] || fail "the copy's mode is $(stat -c %a engineer.txt.save.1)"
+  [ "$(stat -c %s engineer.txt.save.1)" -eq 160 ] || fail "the copy is not the one record"
+  cd "$scratch"
+}
+# (INT and QUIT: a job started in the background by a script ignores them.)
+for signal in TERM HUP; do ends "$signal"; done
+if [ $terminal = yes ]; then
+  at_terminal none
+  typed "$example"
+  wait_for "工作年限:"
+  sleep 0.3
+  keys C-d
+  wait_for "ENDED"
+  [ -f "$folder/engineer.txt.save" ] || { screen >&2; fail "Ctrl-D at the terminal wrote no engineer.txt.save"; }
+  [ "$(stat -c %a "$folder/engineer.txt.save")" = 600 ] || fail "the copy's mode after Ctrl-D"
+fi
+
+rule="the arrows move, at a terminal"
+states readme_zh "在终端上输入时可以像在 bash 中一样编辑这一行：← → 移动光标"
+states readme_en "Typing at a terminal edits the line as bash does: ← → move"
+states man_en "the arrows ← and → move the cursor"
+states man_zh "程序像 bash 一样自己编辑输入的每一行，按整个字符起作用（一个字母和它的组合符号一起移动、一起删除）：← → 移动光标"
+states developing "| ← → , Ctrl-B Ctrl-F | 光标左移、右移一个字符 | cursor one character left, right | ← → |"
+never_says "方向键、功能键等发送的序列一律忽略"
+never_says "that send sequences (arrows, function keys) are ignored"
+states readme_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
+states readme_zh "Ctrl-L 清除这一行以下的部分并重新显示"
+states readme_zh "程序不用的 Alt 键和 Ctrl-S 不起作用。"
+states readme_en "Ctrl-W and Alt-Backspace the word before"
+states readme_en "Ctrl-L clears from the line down and draws it again"
+states readme_en "Alt keys the program does not use and Ctrl-S do nothing."
+states man_en "Ctrl-W and Alt-Backspace the word before"
+states man_en "Alt keys the program does not use, Ctrl-S and other control keys do nothing."
+states man_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
+states man_zh "程序不用的 Alt 键、Ctrl-S 和其他控制键不起作用。"
+states developing "| Ctrl-L | 清除这一行以下的部分，重新显示提示和当前行 | clears from the line down and draws the prompt and the line again | — |"
+if [ $terminal = yes ]; then
+  # "0", ←, "1": the choice is 10, the report.
+  at_terminal one
+  tm send-keys -t guide -l 0
+  keys Left
+  tm send-keys -t guide -l 1
+  keys Enter
+  wait_for "您的选择是：10"
+  typed 0
+  wait_for "ENDED"
+  [ -f "$folder/report.txt" ] || fail "0 ← 1 Enter wrote no report"
+fi
+
+rule="NO_COLOR"
+states readme_zh "设置环境变量 NO_COLOR（不为空）时程序不设颜色。"
+states readme_en "NO_COLOR set (and not empty) keeps the program from setting colours."
+states man_en "When set and not empty, the program sets no colours; it still clears the screen for each choice."
+states man_zh "设置且不为空时，程序不设颜色；每次选择后仍然清屏。"
+states help "环境变量 NO_COLOR 设置且不为空时，程序不设颜色。"
+states windows "设置环境变量 NO_COLOR（例如 set NO_COLOR=1）时程序不设颜色。"
+if [ $terminal = yes ]; then
+  sgr_colours() { screen -e | grep -cE $'\e\\[([0-9;]*;)?(3[0-9]|4[0-9]|9[0-7])(;[0-9;]*)?m' || true; }
+  at_terminal none
+  [ "$(sgr_colours)" -gt 0 ] || fail "without NO_COLOR the program sets no colours either"
+  for no_color in "NO_COLOR=1/0" "NO_COLOR=/1"; do
+    at_terminal none "${no_color%/*}"
+    coloured=$(sgr_colours)
+    if [ "${no_color#*/}" -eq 0 ]; then
+      [ "$coloured" -eq 0 ] || fail "with ${no_color%/*} the screen has colours"
+    else
+      [ "$coloured" -gt 0 ] || fail "with an empty NO_COLOR the screen has no colours"
+    fi
+  done
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
+rule="-- and shortened options"
+states readme_zh "命令行上 -- 结束选项；长选项在不与其他选项混淆时可以缩写（--ver）。"
+states readme_en "On the command line -- ends the options, and a long option may be shortened where no other begins the same (--ver)."
+states man_en "A long option may be shortened as long as no other begins the same (--ver)."
+states man_zh "长选项在不与其他选项混淆时可以缩写（--ver）。"
+states help "-- 结束选项，其后不能再有参数"
+states help "长选项在不与其他选项混淆时可以缩写，例如 --ver。"
+options --
+expect status 0
+shown=$(utf8 <<<"$shown")
+expect has "请输入您的选择："
+options -- extra
+expect status 2
+expect has "不认识的参数“extra”"
+for shortened in --ver --vers --version; do
+  options "$shortened"
+  expect status 0
+  expect has "engineers 1"
 done
-kill -TERM "$ended"
-wait "$ended" || true
-exec 3>&-
-[ -f engineer.txt.save ] || fail "no emergency copy after SIGTERM"
-printf 'old' > engineer.txt
-steps=$(grep -E '^ +mv engineer\.txt' <<<"$guide" | sed 's/#.*//')
-[ "$(wc -l <<<"$steps")" -eq 2 ] || fail "the recovery is not two mv commands: $steps"
-while read -r -a step; do
-  names "${step[*]}"
-  "${step[@]}" || fail "failed: ${step[*]}"
-done <<<"$steps"
-[ "$(cat engineer.txt.old)" = old ] || fail "the old engineer.txt was not kept aside"
-out=$(printf '11\n8\n6\n0\n' | "$program" | utf8)
-grep -qF "姓名：${typed[2]}" <<<"$out" || fail "the recovered copy does not load"
-echo "README guide: commands, example, salary $result, report and recovery agree with the program"
+options --he
+expect status 0
+expect has "用法：engineers [选项]"
+
+rule="the backups: newest by time"
+states readme_zh "哪个备份最新看时间，不看编号：ls -lt engineer.txt~* 把最新的列在最前（删除过 engineer.txt~ 之后，新的备份又用这个名称）。"
+states readme_en "Which backup is newest is told by its time, not its number: ls -lt engineer.txt~* lists the newest first (once engineer.txt~ is deleted, the next backup takes that name again)."
+states man_en "The newest backup is told by its time, not its number: ls -lt engineer.txt~* lists it first."
+states man_zh "哪个备份最新看时间，不看编号：ls -lt engineer.txt~* 把最新的列在最前。"
+states help "engineer.txt~ 保存前留下的旧资料；有几个时 ls -t 把最新的列在最前"
+states windows "哪个备份最新看修改时间，不看编号（dir /o-d engineer.txt* 把最新的列在最前）。"
+states developing "With several backups, the newest is told by its time, not its number (ls -lt engineer.txt~* lists it first"
+never_says "编号最大的最新"
+never_says "the highest number is the newest"
+never_says "the one with the highest number is the newest"
+states readme_zh "保存时如果 engineer.txt 中有本次运行没有读过也没有写过的资料（没有导入过、只导入了一部分、被其他程序改过、导入被拒绝），程序先把原来的内容完整地留在下一个空闲的备份名称下（engineer.txt~，已被占用时 engineer.txt~1、~2 ……），从不替换已有的文件，并用一行说明文件、其中完整的记录数和备份的名称"
+states readme_en "a save that finds in engineer.txt bytes this run has not read or written (never loaded, loaded in part, changed by another program, a refused load) first keeps them whole under the next free backup name"
+states man_en "An empty old file, one equal to what is written, or one equal to a backup already there needs none."
+states man_zh "原来的文件是空的、与要写的内容相同或与已有的备份相同时不做备份。"
+states windows "保存时如果 engineer.txt 中有本次运行没有读过的资料，程序先把它完整地留在备份 engineer.txt~（已被占用时 engineer.txt~1、~2 等）中，并用一行说明。"
+states readme_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入"
+states readme_en "At a terminal the program says under its first menu how many records engineer.txt holds and that 11 loads them"
+states man_en "At a terminal the program says under its first menu how many records engineer.txt holds"
+states man_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料"
+states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，多的只显示几行和还有几个。"
+states readme_en "with its whole records and its time, newest first, an empty or partial one said so, a few lines and then how many more."
+
+rule="a whole copy is a multiple of 160 bytes; a partial one loads its whole records"
+states readme_zh "完整的副本大小是 160 的倍数，不是 0"
+states readme_zh "大小不是 160 的倍数的文件不完整：导入时程序只取其中完整的记录，并说明没有取的部分。"
+states readme_en "a whole copy's size is a multiple of 160, not 0"
+states readme_en "A file whose size is not a multiple of 160 is partial: a load takes its whole records and says what it left out."
+states man_en "a whole copy's size is a multiple of 160 and not 0; a partial one is loaded as far as its whole records go, and the load says what it left out."
+states man_zh "完整的副本大小是 160 的倍数，不是 0；不完整的文件导入时只取其中完整的记录，程序说明没有取的部分。"
+states windows "看文件的大小：完整的副本是 160 的倍数，不是 0"
+answer one+10 $'11\n8\n0\n'
+expect times 1 "姓名：张三"
+expect lacks "第2位软件测试工程师资料信息"
+
+rule="no guide calls a file that may hold the only copy safe to delete"
+never_says "safe to delete"
+never_says "放心删除"
+states readme_zh "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
+states readme_en "A file under such a temporary name that no message named may be partial, or the only whole copy: look at it before you delete it."
+states man_en "A file under such a temporary name that no message named may be partial, or the only whole copy: look at it before deleting it."
+states man_zh "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
+states windows "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
+
+# ---------------------------------------------------------------------------
+rule="the way back, run as written from a source folder"
+# steps PART [FILE]: the lines of the way back in that part of the README
+# (or FILE), from `ls -lt` to the program, the comments out.
+steps() {
+  sed -n "$1" "${2:-$readme}" | sed -n '/^ *ls -lt engineer\.txt\*/,/^ *\.\/build\/engineers/p' | sed 's/ *#.*//; s/^ *//'
+}
+zh_steps=$(steps '/^## 使用说明/,/^## engineers: the user guide/p')
+en_steps=$(steps '/^## engineers: the user guide/,/^## Licence/p')
+[ "$(wc -l <<<"$zh_steps")" -eq 4 ] || fail "the Chinese way back is not four lines: $zh_steps"
+[ "$zh_steps" = "$en_steps" ] || fail "the two languages' ways back differ"
+# The manual pages and the developer notes give the same lines.
+for g in man_en man_zh; do
+  grep -qF -- "$(flat <<<"$zh_steps")" <<<"${guide[$g]}" || fail "$g gives another way back"
+done
+[ "$(steps p "$source/doc/DEVELOPING.md")" = "$zh_steps" ] || fail "the developer notes give another way back"
+states readme_zh "cp engineer.txt.save engineer.txt # 写在原来的文件上，保留它的权限"
+states readme_en "cp engineer.txt.save engineer.txt # written over the old file: its mode is kept"
+# A fixed date, so that the dated name can be taken beforehand.
+mkdir -p "$scratch/bin"
+printf '#!/bin/sh\necho 20260102030405\n' > "$scratch/bin/date"
+chmod +x "$scratch/bin/date"
+for language in zh en; do
+  steps_of=${language}_steps
+  # A source folder: the program as make run builds it, the records of
+  # a killed run in engineer.txt.save, an older engineer.txt of mode 0644,
+  # and an aside copy of the same date there already.
+  answer none ""
+  src=$folder/source
+  mkdir -p "$src/build"
+  ln -s "$program" "$src/build/engineers"
+  cp "$one_record" "$src/engineer.txt.save"
+  chmod 600 "$src/engineer.txt.save"
+  printf 'old' > "$src/engineer.txt"
+  chmod 644 "$src/engineer.txt"
+  printf 'older' > "$src/engineer.txt.20260102030405"
+  listed=$(cd "$src" && while IFS= read -r step; do
+    case $step in
+      ./build/engineers) printf '11\n8\n6\n0\n' | PATH="$scratch/bin:$PATH" bash -euc "$step" | utf8 ;;
+      *) PATH="$scratch/bin:$PATH" bash -euc "$step" ;;
+    esac
+  done <<<"${!steps_of}") || fail "$language: a step failed"
+  grep -qF "engineer.txt.save" <<<"$listed" || fail "$language: ls -lt does not list the copy"
+  grep -qF "姓名：张三" <<<"$listed" || fail "$language: the records do not come back"
+  cmp -s "$src/engineer.txt" "$one_record" || fail "$language: engineer.txt is not the copy's records"
+  [ "$(stat -c %a "$src/engineer.txt")" = 644 ] || fail "$language: engineer.txt lost its mode"
+  [ "$(cat "$src/engineer.txt.20260102030405")" = older ] || fail "$language: the aside copy was replaced"
+  cmp -s "$src/engineer.txt.save" "$one_record" || fail "$language: the emergency copy changed"
+  # Once more where the dated name is free: the old file is kept aside.
+  printf 'old' > "$src/engineer.txt"
+  rm "$src/engineer.txt.20260102030405"
+  (cd "$src" && PATH="$scratch/bin:$PATH" bash -euc "$(sed -n 2p <<<"${!steps_of}")")
+  [ "$(cat "$src/engineer.txt.20260102030405")" = old ] || fail "$language: the old file was not kept aside"
+done
+
+# ---------------------------------------------------------------------------
+rule="the developer notes' pipe session is what a pipe shows"
+states developing "A pipe echoes nothing: what you typed does not appear"
+session=$(sed -n '/^## A short session/,/^## Options/p' "$source/doc/DEVELOPING.md")
+made_with=$(sed -n '/^Made with/,/^At a terminal/p' <<<"$session" | grep -E '^    ' | sed 's/^    //')
+[ -n "$made_with" ] || fail "no command for the session"
+shown_session=$(sed -n '/^`0` (one line each) shows:/,/^Made with/p' <<<"$session" | sed '1d;$d' | sed 's/^    //' |
+  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+answer none ""
+mkdir -p "$folder/build" && ln -s "$program" "$folder/build/engineers"
+real=$(cd "$folder" && bash -euc "$made_with" | sed '1{/^$/d}')
+[ "$(sed '/^$/d' <<<"$real")" = "$(sed '/^$/d' <<<"$shown_session")" ] ||
+  fail "the session shown is not what the pipe gives: $(diff <(sed '/^$/d' <<<"$shown_session") <(sed '/^$/d' <<<"$real") || true)"
+
+rule="the plain-CMake block builds and runs the tests"
+grep -qE '^    cmake -S \. -B build -DENGINEERS_TESTS=ON ' "$source/doc/DEVELOPING.md" || fail "the plain configure builds no tests"
+grep -qE '^    cd build && ctest --output-on-failure' "$source/doc/DEVELOPING.md" || fail "no ctest"
+grep -qE 'option\(ENGINEERS_TESTS ' "$source/CMakeLists.txt" || fail "no ENGINEERS_TESTS option"
+
+rule="tools/gbk_texts.py --help answers"
+if command -v python3 >/dev/null; then
+  states developing "tools/gbk_texts.py --help"
+  "$source/tools/gbk_texts.py" --help | grep -qF "usage: gbk_texts.py" || fail "no usage"
+fi
+
+rule="where a Windows user gets the zip"
+version=$(sed -nE 's/^project\(engineers VERSION ([0-9.]+).*/\1/p' "$source/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+states readme_zh "Windows 上用压缩包 engineers-$version-win64.zip"
+states readme_zh "生成在源代码文件夹的 build-windows/ 中"
+states readme_en "On Windows use the zip engineers-$version-win64.zip"
+states windows "压缩包 engineers-$version-win64.zip 由本项目在 Linux 上用 MinGW-w64 交叉编译生成"
+states windows "生成在源代码文件夹的 build-windows 文件夹中"
+states developing "(Debian's package g++-mingw-w64-x86-64-posix: apt-get install g++-mingw-w64-x86-64-posix)"
+grep -qF 'build="$root/build-windows"' "$source/.ci/windows.sh" || fail ".ci/windows.sh builds elsewhere"
+grep -qF 'g++-mingw-w64-x86-64-posix' "$source/.ci/windows.sh" || fail ".ci/windows.sh installs another MinGW package"
+grep -qF 'set(CPACK_GENERATOR ZIP)' "$source/cmake/install.cmake" || fail "no zip for Windows"
+
+echo "guide: every rule in the table is stated by its guides and kept by the program ($runs runs)"

@@ -8,9 +8,9 @@ Edit the first line, run this script, and the second line is rewritten with
 the GBK bytes that iconv gives for it.  Only the escapes \\t, \\n and \\\\ and
 \\" may appear in the readable text.
 """
+import argparse
 import re
 import subprocess
-import sys
 
 ENTRY = re.compile(r'^TEXT\((\w+), "((?:[^"\\]|\\.)*)",$')
 UNESCAPE = {'t': '\t', 'n': '\n', '\\': '\\', '"': '"'}
@@ -55,4 +55,9 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'app/texts.def')
+    parser = argparse.ArgumentParser(
+        description=__doc__.split('\n\n')[0],
+        epilog='Run from the source folder; iconv must be installed.')
+    parser.add_argument('texts', nargs='?', default='app/texts.def',
+                        help='the table of texts to refresh (default: %(default)s)')
+    main(parser.parse_args().texts)
