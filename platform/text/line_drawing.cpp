@@ -116,12 +116,13 @@ spot position(const line_layout& layout, const shown_line& line, size_t upto) {
     return w.at();
 }
 
-// How many bytes of whole characters the two lines begin with alike.
+// How many bytes of whole characters, each with its marks, the two lines
+// begin with alike: a mark added or taken draws its letter again.
 size_t alike(const line_layout& layout, const shown_line& a, const shown_line& b) {
     size_t at = 0;
     while (at < a.len && at < b.len) {
-        size_t n = char_length_at(layout.charset, a.bytes, a.len, at);
-        if (n != char_length_at(layout.charset, b.bytes, b.len, at)) break;
+        size_t n = unit_length_at(layout.charset, a.bytes, a.len, at);
+        if (n != unit_length_at(layout.charset, b.bytes, b.len, at)) break;
         if (at + n > b.len || std::memcmp(a.bytes + at, b.bytes + at, n) != 0) break;
         at += n;
     }

@@ -15,6 +15,11 @@ std::string& screen_grid::cell(int row, int column) {
 }
 
 void screen_grid::print(const std::string& glyph, int columns) {
+    if (columns == 0) {  // a combining mark joins the cell before the cursor
+        int before = waiting_ ? column_ : column_ - 1;
+        if (before >= 0) cell(row_, before) += glyph;
+        return;
+    }
     if (waiting_ || column_ + columns > width_) {
         ++row_;
         column_ = 0;
