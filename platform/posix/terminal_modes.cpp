@@ -26,6 +26,7 @@ struct terminal_modes {
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
     volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
+    volatile sig_atomic_t found_changes = 0;  // the terminal's modes read back on a continue
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
@@ -90,11 +91,23 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What the program changes: line editing, echo, and how a read waits.
+// What the program changes: line editing, echo, how a read waits, and
+// flow control, so that Ctrl-S stops no output but is a key the line
+// ignores.
 bool same_own_modes(const termios& now) {
     const tcflag_t changed = ICANON | ECHO;
     return (now.c_lflag & changed) == (modes.own.c_lflag & changed) &&
+           (now.c_iflag & IXON) == (modes.own.c_iflag & IXON) &&
            now.c_cc[VMIN] == modes.own.c_cc[VMIN] && now.c_cc[VTIME] == modes.own.c_cc[VTIME];
+}
+
+// The program's own modes from the terminal's: its editing keys stay.
+void derive_own_modes() {
+    modes.own = modes.found;
+    modes.own.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.own.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.own.c_cc[VMIN] = 1;
+    modes.own.c_cc[VTIME] = 0;
 }
 
 void hand_back_in_handler() {
@@ -177,13 +190,19 @@ void put_back_and_stop(int) {
 // program waits on is drawn again below what the shell wrote.
 // The modes are read back rather than remembered: whoever had the
 // terminal meanwhile (a shell, `stty`, a SIGSTOP that no handler saw) may
-// have set its own.
+// have set its own.  Found in line editing, they are the person's: their
+// editing keys (`stty kill ^O`) are the line's from now on, and the way
+// out gives them back.
 void take_terminal_again() {
     if (modes.own_wanted) {
         termios now;
-        if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_own_modes(now)) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+        bool read = tcgetattr(STDIN_FILENO, &now) == 0;
+        if (read && (now.c_lflag & ICANON) != 0) {
+            modes.found = now;
+            derive_own_modes();
+            modes.found_changes = modes.found_changes + 1;
         }
+        if (!read || !same_own_modes(now)) tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
         modes.own_set = 1;
     }
     if (modes.colored_wanted && !modes.colored_set) {
@@ -208,14 +227,22 @@ void set_again(int) {
 
 bool find_modes() {
     if (tcgetattr(STDIN_FILENO, &modes.found) != 0) return false;
-    modes.own = modes.found;
-    modes.own.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.own.c_cc[VMIN] = 1;
-    modes.own.c_cc[VTIME] = 0;
+    derive_own_modes();
     return true;
 }
 
 const termios& found_modes() { return modes.found; }
+
+// Read while no continue changes them: a continue in the middle reads again.
+edit_keys found_edit_keys() {
+    edit_keys keys{};
+    for (sig_atomic_t seen = -1; seen != modes.found_changes;) {
+        seen = modes.found_changes;
+        const cc_t* cc = modes.found.c_cc;
+        keys = edit_keys{cc[VERASE], cc[VKILL], cc[VEOF], cc[VWERASE]};
+    }
+    return keys;
+}
 
 // Started in the background, the program is stopped here until it is
 // brought to the front: the terminal does not let it change the modes.

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program changes in the terminal and must give back on every way
-// out: the modes it found and its own (no echo and no line editing of the
-// terminal's own, keys still sending signals), the piece it draws to ask
+// out: the modes it found and its own (no echo, no line editing of the
+// terminal's own, no flow control, keys still sending signals), the piece it draws to ask
 // its question and the answer the terminal still owes to it, and its
 // colours.  The stop and continue handlers and the ending signals' path put
 // them back from here.  Modes and colours change only while the program is
@@ -12,10 +12,16 @@
 
 #include <cstddef>
 
+#include "../text/line_keys.h"
+
 // Reads the modes standard input's terminal has now; false when it has
 // none to read.
 bool find_modes();
 const termios& found_modes();
+
+// The terminal's editing keys (erase, kill, end of file, word erase), as
+// found, and as read back on the last continue.
+edit_keys found_edit_keys();
 
 // The program's own modes, for the rest of the run.  False when they
 // could not be set.

@@ -276,6 +276,7 @@ intake await_keys(terminal_state& t) {
         keys_awaited(lines.prompt_shown, prompt_shown, lines.line_shown, lines.line_shown_len);
         intake got = take_typed_input(t.input, t.device, -1);
         keys_not_awaited();
+        lines.keys = found_edit_keys();  // a person may have changed them while stopped
         if (got != intake::timed_out) return got;
     }
 }
