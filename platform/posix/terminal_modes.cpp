@@ -34,11 +34,11 @@ struct terminal_modes {
     long long answer_deadline_ms = 0;
     void (*settle)(void*) = nullptr;
     void* settle_state = nullptr;
-    // The screen's last line while keys are awaited; null otherwise.
+    // The screen's last line while keys are awaited (its prompt null
+    // otherwise), and the cursor still on it.
+    awaited_line shown{};
     const char* volatile prompt = nullptr;
-    size_t prompt_len = 0;
-    const char* line = nullptr;
-    size_t line_len = 0;
+    volatile sig_atomic_t on_line = 0;
     bool write_refused = false;  // counts as output that never arrived
 };
 
@@ -110,8 +110,18 @@ void derive_own_modes() {
     modes.own.c_cc[VTIME] = 0;
 }
 
+// Past the line's last row, as Enter leaves it (`line_break`) or at its
+// end for a line break still to come: what follows goes below the line.
+void leave_line(bool line_break) {
+    if (modes.prompt == nullptr || !modes.on_line) return;
+    modes.on_line = 0;
+    write_in_handler(modes.shown.to_end, modes.shown.to_end_len);
+    if (line_break && modes.shown.break_after) write_in_handler("\n", 1);
+}
+
 void hand_back_in_handler() {
     if (modes.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
+    leave_line(true);
     if (modes.own_set) {
         modes.own_set = 0;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
@@ -131,8 +141,9 @@ void draw_again_in_handler() {
     if (!modes.handed_back || !modes.own_set || prompt == nullptr || modes.question_open) return;
     modes.handed_back = 0;
     write_in_handler(piece_erased, sizeof piece_erased - 1);
-    write_in_handler(prompt, modes.prompt_len);
-    write_in_handler(modes.line, modes.line_len);
+    write_in_handler(prompt, modes.shown.prompt_len);
+    write_in_handler(modes.shown.line, modes.shown.line_len);
+    modes.on_line = 1;
 }
 
 // A stop signal the program blocks or ignores stops nothing: on its way
@@ -297,11 +308,10 @@ void wait_until_in_front(int stop_signal) {
     if (in_foreground()) modes.front_after = seen;
 }
 
-void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {
-    modes.prompt_len = prompt_len;
-    modes.line = line;
-    modes.line_len = line_len;
-    modes.prompt = prompt;
+void keys_awaited(const awaited_line& shown) {
+    modes.shown = shown;
+    modes.on_line = 1;
+    modes.prompt = shown.prompt;
     draw_again_in_handler();  // continued while the program was busy
 }
 
@@ -356,6 +366,7 @@ void restore_modes() {
 }
 
 void restore_terminal() {
+    leave_line(false);  // an ending's words start on a row of their own
     void (*settle)(void*) = modes.settle;
     modes.settle = nullptr;
     if (settle) settle(modes.settle_state);

@@ -53,10 +53,22 @@ void wait_until_in_front(int stop_signal);
 void settle_before_restore(void (*settle)(void* state), void* state);
 
 // While the program waits for keys, the screen's last line: the prompt and
-// the keys typed after it, in the terminal's charset.  Continued in the
-// foreground after the shell had the terminal, the program draws it again.
-// The bytes must stay as they are until `keys_not_awaited`.
-void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len);
+// the keys typed after it, in the terminal's charset, and the way from the
+// cursor to the end of the line.  Before anything else is written below
+// it (a stop, an ending), the cursor goes past the line's last row, as
+// Enter takes it; continued in the foreground after the shell had the
+// terminal, the program draws the line again.  The bytes must stay as
+// they are until `keys_not_awaited`.
+struct awaited_line {
+    const char* prompt;
+    size_t prompt_len;
+    const char* line;
+    size_t line_len;
+    const char* to_end;  // from the cursor to the end of the line's last character
+    size_t to_end_len;
+    bool break_after;  // a line break must follow `to_end` to start a row below the line
+};
+void keys_awaited(const awaited_line& shown);
 void keys_not_awaited();
 
 // Light green on black, the window painted over in the new background.

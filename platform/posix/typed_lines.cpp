@@ -190,15 +190,26 @@ void add_to_screen(screen_bytes& screen, const char* bytes, size_t n) {
 }
 
 // The line starts after the prompt, in the column the prompt reached at
-// the window's width now; the prompt's rows above that row are returned.
-long lay_out(typed_lines& lines, const terminal_device& device) {
+// the window's width now, below the prompt's rows above that row.
+void lay_out(typed_lines& lines, const terminal_device& device) {
     int width = terminal_columns();
     screen_position prompt_end;
     advance_position(prompt_end, lines.prompt, lines.prompt_len, width);
     set_terminal(lines.typing, lines.typing.layout.charset, device.utf8 && !device.pad_columns,
                  width);
     lines.typing.layout.start_column = prompt_end.column;
-    return prompt_end.rows;
+    lines.prompt_rows = prompt_end.rows;
+}
+
+// From the first column of the row the line starts on to the prompt's
+// first row, and all below cleared, for the prompt and the line.
+void clear_from_prompt(typed_lines& lines) {
+    if (lines.prompt_rows > 0) {
+        char up[24];
+        int n = std::snprintf(up, sizeof up, "\x1b[%ldA", lines.prompt_rows);
+        add_to_screen(lines.screen, up, static_cast<size_t>(n));
+    }
+    add_to_screen(lines.screen, "\x1b[J", 3);
 }
 
 // The prompt and the line after it, from the start of the prompt's row.
@@ -215,14 +226,9 @@ void draw_prompt_and_line(terminal_state& t) {
 // what it left below is cleared.
 void draw_for_new_width(terminal_state& t) {
     typed_lines& lines = t.lines;
-    long prompt_rows = lay_out(lines, t.device);
+    lay_out(lines, t.device);
     draw_back_to_prompt(lines.typing, lines.screen);
-    if (prompt_rows > 0) {
-        char up[24];
-        int n = std::snprintf(up, sizeof up, "\x1b[%ldA", prompt_rows);
-        add_to_screen(lines.screen, up, static_cast<size_t>(n));
-    }
-    add_to_screen(lines.screen, "\x1b[J", 3);
+    clear_from_prompt(lines);
     draw_prompt_and_line(t);
     flush_screen(t);
 }
@@ -250,6 +256,8 @@ line_outcome edit_held(terminal_state& t, bool drawn) {
     while (used < t.input.held_len && r == line_outcome::more) {
         if (sizeof lines.screen.bytes - lines.screen.len < most_one_key_draws) flush_screen(t);
         r = act_on_held(t, used);
+        // Ctrl-L: what another program wrote over the line goes too.
+        if (r == line_outcome::redraw && drawn) clear_from_prompt(lines);
         if (r == line_outcome::list_history || r == line_outcome::redraw) {
             if (drawn) draw_prompt_and_line(t);
             r = line_outcome::more;
@@ -273,7 +281,13 @@ intake await_keys(terminal_state& t) {
         lines.line_shown_len = lines.screen.len < sizeof lines.line_shown ? lines.screen.len : 0;
         std::memcpy(lines.line_shown, lines.screen.bytes, lines.line_shown_len);
         lines.screen.len = 0;
-        keys_awaited(lines.prompt_shown, prompt_shown, lines.line_shown, lines.line_shown_len);
+        bool break_after = draw_to_end(lines.typing, lines.screen);
+        lines.to_end_len = lines.screen.len < sizeof lines.to_end ? lines.screen.len : 0;
+        std::memcpy(lines.to_end, lines.screen.bytes, lines.to_end_len);
+        lines.screen.len = 0;
+        keys_awaited(awaited_line{lines.prompt_shown, prompt_shown, lines.line_shown,
+                                  lines.line_shown_len, lines.to_end, lines.to_end_len,
+                                  break_after});
         intake got = take_typed_input(t.input, t.device, -1);
         keys_not_awaited();
         lines.keys = found_edit_keys();  // a person may have changed them while stopped

@@ -84,6 +84,9 @@ struct typed_lines {
     char prompt_shown[1024];
     char line_shown[16384];
     size_t line_shown_len = 0;
+    char to_end[64];  // from the cursor to the line's end
+    size_t to_end_len = 0;
+    long prompt_rows = 0;  // the prompt's rows above the one the line starts on
 };
 
 struct terminal_state;

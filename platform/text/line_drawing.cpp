@@ -164,10 +164,14 @@ void draw_to_prompt(const line_layout& layout, const shown_line& line, screen_by
     put(out, "\r", 1);
 }
 
-void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
+bool draw_to_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
     spot end = position(layout, line, line.len);
     move(out, position(layout, line, line.cursor), end);
-    if (end.row == 0 || end.column != 0) put(out, "\n");
+    return end.row == 0 || end.column != 0;
+}
+
+void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
+    if (draw_to_line_end(layout, line, out)) put(out, "\n");
 }
 
 void draw_history(const line_layout& layout, const line_history& history, screen_bytes& out) {

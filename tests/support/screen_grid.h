@@ -4,7 +4,8 @@
 // writes: printed characters in cells (a wide one in two), the cursor, the
 // wait at a full row's end before the next character wraps, and the moves
 // and erases a typed line is drawn with (CR, LF, BS, "ESC [ n A/B/C/D",
-// "ESC [ J").  The bytes come through the terminal's output mode as the
+// "ESC [ J"), and what the program writes around it ("ESC [ K", "ESC [ H",
+// "ESC [ 2 J"; colours and questions change no cell).  The bytes come through the terminal's output mode as the
 // program leaves it: LF starts the next row at its first column.  Rows grow
 // downwards as needed; nothing scrolls away.
 
@@ -21,6 +22,11 @@ public:
     screen_grid(int width, typed_charset charset, const std::string& prompt);
 
     void write(const std::string& bytes);
+
+    // The window made `width` columns wide, as xterm does it: the rows stay
+    // where they are, a narrower window cuts them, and no line is laid out
+    // again.
+    void resize(int width);
 
     // The rows' texts, each trimmed of its trailing blanks; a wide
     // character's second cell adds nothing.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <clocale>
@@ -18,6 +19,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "screen_grid.h"
 #include "text_search.h"
 
 namespace {
@@ -68,6 +70,10 @@ struct session_case {
     std::string saved_native_place{};
     int pauses = -1;                 // -1: not counted
     bool copy_of_data_file = false;  // engineer.txt.save holds the data file's records
+    // The screen at the end (a UTF-8 terminal that lays no line out again
+    // on a new width): these rows one below the other, somewhere.
+    std::vector<std::string> screen_rows{};
+    std::vector<std::string> never_on_screen{};  // in no row
 };
 
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.label; }
@@ -107,6 +113,38 @@ protected:
     scratch_dir scratch;
 };
 
+std::string joined(const std::vector<std::string>& rows) {
+    std::string all;
+    for (const std::string& r : rows) all += "|" + r + "\n";
+    return all;
+}
+
+// What a person sees at the end: the output drawn on a screen model.
+void expect_on_screen(const session_case& c, const std::string& output,
+                      const std::vector<std::pair<size_t, int>>& widths) {
+    screen_grid screen(c.columns != 0 ? c.columns : 80, typed_charset::utf8, "");
+    size_t at = 0;
+    for (const auto& [from, width] : widths) {
+        screen.write(output.substr(at, from - at));
+        screen.resize(width);
+        at = from;
+    }
+    screen.write(output.substr(at));
+    const std::vector<std::string> rows = screen.rows();
+    bool found = false;
+    for (size_t r = 0; !found && r + c.screen_rows.size() <= rows.size(); ++r) {
+        found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r);
+    }
+    EXPECT_TRUE(found) << "not on the screen:\n" << joined(c.screen_rows) << "screen:\n"
+                       << joined(rows);
+    for (const std::string& row : rows) {
+        for (const std::string& part : c.never_on_screen) {
+            EXPECT_EQ(row.find(part), std::string::npos) << part << " on the screen:\n"
+                                                         << joined(rows);
+        }
+    }
+}
+
 TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     const session_case& c = GetParam();
     if (c.locale != "C.UTF-8" && std::setlocale(LC_CTYPE, c.locale.c_str()) == nullptr) {
@@ -120,6 +158,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     setup.answers_at_once = c.answers_at_once;
     program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
                             c.locale, setup);
+    std::vector<std::pair<size_t, int>> widths;  // from this much output on, this wide
     for (const step& s : c.steps) {
         if (!s.wait.empty()) {
             ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n"
@@ -127,7 +166,10 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         if (s.line_mode) session.set_line_mode();
-        if (s.resize_columns != 0) session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
+        if (s.resize_columns != 0) {
+            session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
+            widths.emplace_back(session.output().size(), s.resize_columns);
+        }
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -164,6 +206,9 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     }
     if (c.copy_of_data_file) {
         EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
+    }
+    if (!c.screen_rows.empty() || !c.never_on_screen.empty()) {
+        expect_on_screen(c, session.output(), widths);
     }
 }
 
@@ -266,7 +311,7 @@ session_case continued_in_front() {
                {"\x1b[K" + choice_prompt + "12",
                 "\x7f\x7f"
                 "0\r"}};
-    c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
+    c.shown = {choice_prompt + "12\n" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
                erased(1) + erased(1) + "0\n"};
     return c;
 }
@@ -321,7 +366,7 @@ session_case continued_at_the_sort_question() {
                {question + "\r\n", "3"}, {"3", "\x1a"},
                {reset, "", SIGCONT},     {"\x1b[K" + question + "\r\n3", "\r"},
                {choice_prompt, "\x04"}};
-    c.shown = {question + "\n3" + reset + green + "\r\x1b[K" + question + "\n3\n"};
+    c.shown = {question + "\n3\n" + reset + green + "\r\x1b[K" + question + "\n3\n"};
     c.exit_code = 1;
     return c;
 }
@@ -445,7 +490,7 @@ session_case sequences_and_control_keys() {
     c.shown = {choice_prompt + "1\n",
                "姓名：李\x1b[2D\x1b[J张李\x1b[2D\x1b[2C\x1b[4D\x1b[J(reverse-i-search)`': "
                "张李\x1b[26D\x1b[J张李\x1b[4D\x1b[J李张王四\n",
-               "籍贯：北\r籍贯：北京\n"};
+               "籍贯：北\r\x1b[J籍贯：北京\n"};
     c.never_shown = {"^", "rgb", "r0m", "!!", "<0;", "23$", "[M", "?", "[1", "OP"};
     c.saved_name = gbk("李张王四");
     c.saved_native_place = gbk("北京");
