@@ -23,22 +23,22 @@ long long now_ms() {
 }
 
 // A key's sequence has its time from its first byte; a string, from its
-// last byte so far.
-void time_the_sequence(terminal_input& input, unfinished before) {
+// last byte so far.  `begun_before`: the sequences begun before the read.
+void time_the_sequence(terminal_input& input, unsigned long begun_before) {
     unfinished now = sequence_unfinished(input.answers);
     if (now == unfinished::none) {
         input.sequence_deadline_ms = 0;
     } else if (now == unfinished::string) {
         input.sequence_deadline_ms = now_ms() + string_pause_ms;
-    } else if (before != unfinished::key || input.sequence_deadline_ms == 0) {
+    } else if (input.answers.begun != begun_before || input.sequence_deadline_ms == 0) {
         input.sequence_deadline_ms = now_ms() + key_sequence_wait_ms;
     }
 }
 
 void take(terminal_input& input, const char* chunk, size_t n) {
-    unfinished before = sequence_unfinished(input.answers);
+    unsigned long begun_before = input.answers.begun;
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
-    time_the_sequence(input, before);
+    time_the_sequence(input, begun_before);
     if (input.answers.answered) answer_came();
     if (input.first_column == 0) input.first_column = input.answers.column;
 }

@@ -274,6 +274,7 @@ bool in_string(report_filter& f, unsigned char c, sink& out) {
 // control goes alone.
 void start_c1(report_filter& f, unsigned char c1) {
     f.now = step::text;
+    ++f.begun;
     if (c1 == 0x9B || c1 == 0x8E || c1 == 0x8F || c1 == 0x90 || c1 == 0x98 ||
         (c1 >= 0x9D && c1 <= 0x9F)) {
         after_escape(f, static_cast<unsigned char>(c1 - 0x40));
@@ -314,6 +315,7 @@ void take_text(report_filter& f, unsigned char c, sink& out) {
         }
     }
     if (c == esc) {  // never inside a character
+        ++f.begun;
         f.lead_len = 0;
         f.alt = false;
         f.now = step::escape;

@@ -36,6 +36,7 @@ struct report_filter {
     bool keys_whole = false;  // the keys a typed line uses come out as key marks
     int column = 0;           // the column of the first position report, 0 before one
     bool answered = false;    // some report has come
+    unsigned long begun = 0;  // sequences begun so far
     // What is under way; the rest is the filter's own.
     enum class step { text, escape, control, bracket, shift, string, string_escape, mouse, alt_char };
     step now = step::text;

@@ -98,6 +98,7 @@ void screen_grid::escape(const std::string& b, size_t& at) {
             break;
         case 'J':
             if (given && (numbers[0] == 2 || numbers[0] == 3)) {
+                if (!cells_.empty()) pages_.push_back(rows());
                 cells_.clear();  // the whole screen; the cursor stays
                 break;
             }
@@ -122,6 +123,9 @@ void screen_grid::write(const std::string& b) {
             if (c == '\b' && column_ > 0) --column_;
             waiting_ = false;
             ++at;
+        } else if (c == '\t') {
+            column_ = column_ + 8 - column_ % 8 < width_ ? column_ + 8 - column_ % 8 : width_ - 1;
+            ++at;
         } else if (c < 0x20 || c == 0x7f) {
             understood_ = false;
             ++at;
@@ -145,4 +149,10 @@ std::vector<std::string> screen_grid::rows() const {
         out.push_back(text);
     }
     return out;
+}
+
+std::vector<std::vector<std::string>> screen_grid::pages() const {
+    std::vector<std::vector<std::string>> all = pages_;
+    all.push_back(rows());
+    return all;
 }

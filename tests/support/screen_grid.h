@@ -31,6 +31,8 @@ public:
     // The rows' texts, each trimmed of its trailing blanks; a wide
     // character's second cell adds nothing.
     std::vector<std::string> rows() const;
+    // The rows of each screen a clear ("ESC [ 2 J") ended, and the rows now.
+    std::vector<std::vector<std::string>> pages() const;
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     // No byte it does not know, and no move or erase while the cursor waits
@@ -45,6 +47,7 @@ private:
     int width_;
     typed_charset charset_;
     std::vector<std::vector<std::string>> cells_;
+    std::vector<std::vector<std::string>> pages_;
     int row_ = 0, column_ = 0;
     bool waiting_ = false;  // at a full row's last column
     bool understood_ = true;

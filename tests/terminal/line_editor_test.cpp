@@ -54,6 +54,8 @@ struct step {
     int later_ms = 0;
     bool line_mode = false;             // the terminal put back in line mode before the keys
     unsigned short resize_columns = 0;  // the window made this wide before the keys
+    unsigned char kill_key = 0;         // `stty kill` set to this before the keys
+    std::string junk{};                 // written to the terminal by another program first
 };
 
 struct session_case {
@@ -68,6 +70,7 @@ struct session_case {
     std::string data_file{};   // engineer.txt at the start
     std::string saved_name{};  // the first record's name after the run, up to its NUL
     std::string saved_native_place{};
+    std::string saved_address{};
     int pauses = -1;                 // -1: not counted
     bool copy_of_data_file = false;  // engineer.txt.save holds the data file's records
     // The screen at the end (a UTF-8 terminal that lays no line out again
@@ -130,19 +133,22 @@ void expect_on_screen(const session_case& c, const std::string& output,
         at = from;
     }
     screen.write(output.substr(at));
-    const std::vector<std::string> rows = screen.rows();
     bool found = false;
-    for (size_t r = 0; !found && r + c.screen_rows.size() <= rows.size(); ++r) {
-        found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r);
-    }
-    EXPECT_TRUE(found) << "not on the screen:\n" << joined(c.screen_rows) << "screen:\n"
-                       << joined(rows);
-    for (const std::string& row : rows) {
-        for (const std::string& part : c.never_on_screen) {
-            EXPECT_EQ(row.find(part), std::string::npos) << part << " on the screen:\n"
-                                                         << joined(rows);
+    std::string all;
+    for (const std::vector<std::string>& rows : screen.pages()) {
+        for (size_t r = 0; !found && r + c.screen_rows.size() <= rows.size(); ++r) {
+            found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r);
         }
+        for (const std::string& row : rows) {
+            for (const std::string& part : c.never_on_screen) {
+                EXPECT_EQ(row.find(part), std::string::npos) << part << " on the screen:\n"
+                                                             << joined(rows);
+            }
+        }
+        all += joined(rows) + "----\n";
     }
+    EXPECT_TRUE(found || c.screen_rows.empty()) << "not on the screen:\n"
+                                                << joined(c.screen_rows) << "screens:\n" << all;
 }
 
 TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
@@ -166,6 +172,8 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         if (s.line_mode) session.set_line_mode();
+        if (s.kill_key != 0) session.set_kill_key(s.kill_key);
+        if (!s.junk.empty()) session.write_from_elsewhere(s.junk);
         if (s.resize_columns != 0) {
             session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
             widths.emplace_back(session.output().size(), s.resize_columns);
@@ -197,6 +205,9 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     }
     if (!c.saved_name.empty()) {
         EXPECT_EQ(field(record::name, record::name_width), c.saved_name);
+    }
+    if (!c.saved_address.empty()) {
+        EXPECT_EQ(field(record::address, record::address_width), c.saved_address);
     }
     if (!c.saved_native_place.empty()) {
         EXPECT_EQ(field(record::native_place, record::native_place_width), c.saved_native_place);
@@ -553,6 +564,155 @@ session_case resized_with_a_half_typed_line() {
     c.shown = {"姓名：abcdefghij\x1b[A\r\x1b[J姓名：abcdefghijk\n"};
     return c;
 }
+
+// Each Alt key a person may press by mistake, then a letter: the Alt key
+// goes whole, the letter is typed, nothing stops the input.  Alt-] and the
+// keys that start a terminal's string are keys once the typed bytes pause;
+// Alt-[, Alt-O and Alt-N once their sequence's time is over.
+session_case alt_keys_then_a_letter() {
+    session_case c = keys_case("AltKeysGoWholeAndTheNextKeyIsTyped", "", "", {}, "abcdef",
+                               "ghijklmnopqr");
+    std::vector<step> name = {{"姓名：", "a"}};
+    const char* strings[] = {"\x1b]", "\x1b_", "\x1b^", "\x1bP", "\x1bX"};
+    char letter = 'b';
+    for (const char* alt : strings) {
+        name.push_back({"", alt});
+        name.push_back({"", std::string(1, letter++), 0, 200});
+    }
+    name.push_back({"", "\r"});
+    std::vector<step> native = {{"籍贯：", ""}};
+    const char* others[] = {"\x1bx", "\x1b.", "\x1bu", "\x1bt", "\x1by", "\x1b<",
+                            "\x1b" "1", "\x1b#", "\x1b "};
+    for (const char* alt : others) {
+        native.push_back({"", alt});
+        native.push_back({"", std::string(1, letter++)});
+    }
+    for (const char* alt : {"\x1b[", "\x1bO", "\x1bN"}) {
+        native.push_back({"", alt});
+        native.push_back({"", std::string(1, letter++), 0, 800});
+    }
+    native.push_back({"", "\r"});
+    c.steps.erase(c.steps.begin() + 2, c.steps.begin() + 4);
+    c.steps.insert(c.steps.begin() + 2, native.begin(), native.end());
+    c.steps.insert(c.steps.begin() + 2, name.begin(), name.end());
+    // Alt-Backspace erases the word before the cursor, as in readline.
+    for (step& s : c.steps) {
+        if (s.wait == "地址：") s.keys = "cd ef\x1b\x7f\x7fx\r";
+    }
+    c.saved_address = "cdx";
+    c.screen_rows = {"姓名：abcdef", "", "籍贯：ghijklmnopqr", "", "地址：cdx"};
+    c.never_on_screen = {"^[", "[", "]"};
+    return c;
+}
+
+// An arrow's ESC and its rest come apart, as over a slow link: still
+// Left each time, and the line stays.
+session_case arrows_cut_after_escape() {
+    session_case c = keys_case("ArrowCutAfterItsEscapeIsStillAnArrow", "", "北京\r", {}, "aXbcd",
+                               "北京");
+    c.steps[2] = {"姓名：", "abcd\x1b"};
+    std::vector<step> rest = {{"", "[D", 0, 10},     {"", "\x1b"}, {"", "[D", 0, 100},
+                              {"", "\x1b"},          {"", "[D", 0, 400}, {"", "X\r"}};
+    c.steps.insert(c.steps.begin() + 3, rest.begin(), rest.end());
+    c.screen_rows = {"姓名：aXbcd"};
+    c.never_on_screen = {"[D"};
+    return c;
+}
+
+// `stty kill ^O` while stopped: after the continue Ctrl-O kills.
+session_case kill_key_changed_while_stopped() {
+    session_case c = keys_case("KillKeyChangedWhileStoppedIsReadBack", "", "北京\r", {}, "xy",
+                               "北京");
+    c.steps[2] = {"姓名：", "abc"};
+    std::vector<step> stop = {{"abc", "\x1a"},
+                              {reset, "", SIGCONT, 0, true},
+                              {"\x1b[K姓名：abc", "\x0fxy\r"}};
+    stop[1].kill_key = 0x0f;
+    c.steps.insert(c.steps.begin() + 3, stop.begin(), stop.end());
+    c.screen_rows = {"姓名：xy"};
+    return c;
+}
+
+// Ctrl-S is a key the line ignores: the output goes on.
+session_case ctrl_s_stops_nothing() {
+    return keys_case("CtrlSStopsNoOutput", "a\x13" "b\r", "北京\r", {"姓名：ab\n"}, "ab", "北京");
+}
+
+// What another program wrote over the line goes with Ctrl-L; the question
+// above stays.
+session_case ctrl_l_after_junk() {
+    session_case c =
+        keys_case("CtrlLClearsWhatAnotherProgramWrote", "", "北京\r", {}, "abc", "北京");
+    c.columns = 80;
+    c.rows = 60;
+    c.steps[2] = {"姓名：", "abc"};
+    std::vector<step> junk = {{"abc", "\x0c"}, {"\x1b[J姓名：abc", "\r"}};
+    junk[0].junk = "JUNK JUNK JUNK JUNK JUNK JUNK JUNK JUNK JUNK";
+    c.steps.insert(c.steps.begin() + 3, junk.begin(), junk.end());
+    c.screen_rows = {"编号:7", "", "姓名：abc", "", "籍贯：北京"};
+    c.never_on_screen = {"JUNK"};
+    return c;
+}
+
+// A wrapped name with the cursor on its first row: Ctrl-C's words come
+// below the line, not over its second row.
+session_case ctrl_c_on_an_upper_row() {
+    session_case c;
+    c.label = "CtrlCOnAnUpperRowWritesBelowTheLine";
+    c.columns = 80;
+    c.rows = 60;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "1\r"},
+               {"编号:", "8\r"},
+               {"姓名：", ""},
+               {"\x1b[J姓名：", "abcdefghijklmnopqrst\x1b[H"},
+               {"opqrst", "\x03", 0, 100}};
+    c.steps[3].resize_columns = 20;
+    c.exit_code = -1;
+    c.screen_rows = {"姓名：abcdefghijklmn", "opqrst", "工程师信息未保存，已"};
+    return c;
+}
+
+// Continued at the date question, the question is drawn with the digits.
+session_case continued_at_the_date_question() {
+    session_case c = keys_case("ContinuedAtTheDateQuestionDrawsIt", "张三\r", "北京\r", {}, "张三",
+                               "北京");
+    c.steps[6].keys = "1990";
+    std::vector<step> stop = {{"1990", "\x1a"},
+                              {reset, "", SIGCONT},
+                              {"\x1b[K出生年月:1990", " 5 6\r"}};
+    c.steps.insert(c.steps.begin() + 7, stop.begin(), stop.end());
+    c.shown = {"\x1b[K出生年月:1990 5 6\n"};
+    return c;
+}
+
+// The line exactly fills its last row (6 + 14 columns of 20); the window
+// made wider, then narrower: one line on the screen, typed on in place.
+session_case exact_fit_resized(const char* label, unsigned short first, unsigned short then) {
+    session_case c = keys_case(label, "", "北京\r", {}, "张三李四王五赵X", "北京");
+    c.columns = 80;
+    c.rows = 60;
+    c.steps[2] = {"姓名：", ""};
+    c.steps[2].resize_columns = first;
+    std::vector<step> typed = {{"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100},
+                               {"\x1b[J姓名：", "X\r", 0, 100}};
+    typed[1].resize_columns = then;
+    c.steps.insert(c.steps.begin() + 3, typed.begin(), typed.end());
+    c.screen_rows = {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"};
+    c.never_on_screen = {"赵姓", "赵 姓"};
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysOfTheSecondRound, OwnLineEditing,
+    ::testing::Values(alt_keys_then_a_letter(), arrows_cut_after_escape(),
+                      kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
+                      ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
+                      continued_at_the_date_question(),
+                      exact_fit_resized("ExactFitWidened", 20, 30),
+                      exact_fit_resized("ExactFitNarrowed", 20, 12)),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, OwnLineEditing,
