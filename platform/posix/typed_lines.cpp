@@ -221,14 +221,16 @@ void draw_prompt_and_line(terminal_state& t) {
     draw_line_again(lines.typing, lines.screen);
 }
 
-// A new width: the terminal has laid the prompt and the line out again
-// for it, so the way back to the prompt is counted at the new width, and
-// what it left below is cleared.
+// A new width: the rows stay where they were drawn (a terminal that does
+// not lay its lines out again keeps them, cut where the window got
+// narrower), so the way back to the prompt's first row is counted as they
+// were drawn, at the old width, from the cursor's true row; from there all
+// is cleared and drawn again at the new width.
 void draw_for_new_width(terminal_state& t) {
     typed_lines& lines = t.lines;
-    lay_out(lines, t.device);
     draw_back_to_prompt(lines.typing, lines.screen);
     clear_from_prompt(lines);
+    lay_out(lines, t.device);
     draw_prompt_and_line(t);
     flush_screen(t);
 }

@@ -317,7 +317,7 @@ session_case continued_in_front() {
     session_case c;
     c.label = "ContinuedInFrontDrawsThePromptAndTheLineAgain";
     c.steps = {{choice_prompt, "12"},
-               {"12", "\x1a"},
+               {"12", "\x1a", 0, 100},
                {reset, "", SIGCONT},
                {"\x1b[K" + choice_prompt + "12",
                 "\x7f\x7f"
@@ -374,7 +374,7 @@ session_case continued_at_the_sort_question() {
     c.label = "ContinuedAtTheSortQuestionDrawsIt";
     c.data_file = one_record();
     c.steps = {{choice_prompt, "11\r"},  {choice_prompt, "7\r"},
-               {question + "\r\n", "3"}, {"3", "\x1a"},
+               {question + "\r\n", "3"}, {"3", "\x1a", 0, 100},
                {reset, "", SIGCONT},     {"\x1b[K" + question + "\r\n3", "\r"},
                {choice_prompt, "\x04"}};
     c.shown = {question + "\n3\n" + reset + green + "\r\x1b[K" + question + "\n3\n"};
@@ -547,10 +547,10 @@ session_case keys_case(const char* label, const std::string& name, const std::st
     return c;
 }
 
-// Half a name typed at 80 columns, the window made 12 wide: counted at the
-// new width the cursor is a row down, so the prompt and the line are drawn
-// again from the row above (the terminal wraps the line itself); the rest
-// of the dialogue runs at 80 columns again.
+// Half a name typed at 80 columns, the window made 12 wide: the row stays
+// where it was drawn, cut at 12, so the prompt and the line are drawn again
+// from its start, over two rows now; the rest of the dialogue runs at 80
+// columns again.
 session_case resized_with_a_half_typed_line() {
     session_case c =
         keys_case("ResizeDrawsTheHalfTypedLineAgain", "", "北京\r", {}, "abcdefghijk", "北京");
@@ -561,7 +561,8 @@ session_case resized_with_a_half_typed_line() {
     c.steps[3].resize_columns = 12;
     c.steps.insert(c.steps.begin() + 4, step{"\x1b[J姓名：", "k\r"});
     c.steps[5].resize_columns = 80;
-    c.shown = {"姓名：abcdefghij\x1b[A\r\x1b[J姓名：abcdefghijk\n"};
+    c.shown = {"姓名：abcdefghij\r\x1b[J姓名：abcdefghijk\n"};
+    c.screen_rows = {"姓名：abcdef", "ghijk"};
     return c;
 }
 
@@ -624,7 +625,7 @@ session_case kill_key_changed_while_stopped() {
     session_case c = keys_case("KillKeyChangedWhileStoppedIsReadBack", "", "北京\r", {}, "xy",
                                "北京");
     c.steps[2] = {"姓名：", "abc"};
-    std::vector<step> stop = {{"abc", "\x1a"},
+    std::vector<step> stop = {{"abc", "\x1a", 0, 100},
                               {reset, "", SIGCONT, 0, true},
                               {"\x1b[K姓名：abc", "\x0fxy\r"}};
     stop[1].kill_key = 0x0f;
@@ -679,7 +680,7 @@ session_case continued_at_the_date_question() {
     session_case c = keys_case("ContinuedAtTheDateQuestionDrawsIt", "张三\r", "北京\r", {}, "张三",
                                "北京");
     c.steps[6].keys = "1990";
-    std::vector<step> stop = {{"1990", "\x1a"},
+    std::vector<step> stop = {{"1990", "\x1a", 0, 100},
                               {reset, "", SIGCONT},
                               {"\x1b[K出生年月:1990", " 5 6\r"}};
     c.steps.insert(c.steps.begin() + 7, stop.begin(), stop.end());
@@ -689,7 +690,8 @@ session_case continued_at_the_date_question() {
 
 // The line exactly fills its last row (6 + 14 columns of 20); the window
 // made wider, then narrower: one line on the screen, typed on in place.
-session_case exact_fit_resized(const char* label, unsigned short first, unsigned short then) {
+session_case exact_fit_resized(const char* label, unsigned short first, unsigned short then,
+                               const std::vector<std::string>& rows) {
     session_case c = keys_case(label, "", "北京\r", {}, "张三李四王五赵X", "北京");
     c.columns = 80;
     c.rows = 60;
@@ -699,7 +701,8 @@ session_case exact_fit_resized(const char* label, unsigned short first, unsigned
                                {"\x1b[J姓名：", "X\r", 0, 100}};
     typed[1].resize_columns = then;
     c.steps.insert(c.steps.begin() + 3, typed.begin(), typed.end());
-    c.screen_rows = {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"};
+    c.steps[6].resize_columns = 80;  // the rest of the dialogue as wide as it was
+    c.screen_rows = rows;
     c.never_on_screen = {"赵姓", "赵 姓"};
     return c;
 }
@@ -710,8 +713,10 @@ INSTANTIATE_TEST_SUITE_P(
                       kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
                       ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
                       continued_at_the_date_question(),
-                      exact_fit_resized("ExactFitWidened", 20, 30),
-                      exact_fit_resized("ExactFitNarrowed", 20, 12)),
+                      exact_fit_resized("ExactFitWidened", 20, 30,
+                                        {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"}),
+                      exact_fit_resized("ExactFitNarrowed", 20, 12,
+                                        {"编号:7", "", "姓名：张三李", "四王五赵X", "", "籍贯：北京"})),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
