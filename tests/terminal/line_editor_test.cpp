@@ -446,6 +446,24 @@ session_case typed_ahead_spares_the_pause() {
     return c;
 }
 
+// A choice typed at the pause was typed before the menu was in sight: it
+// goes with the pause's Enter, and the menu waits for one.
+session_case typed_at_the_pause() {
+    session_case c;
+    c.label = "TypedAtThePauseIsNoAnswerToTheMenu";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "0\r"},
+               {choice_prompt, "\x04"}};
+    c.never_shown = {"您的选择是：0", "正常结束"};
+    c.exit_code = 1;
+    c.pauses = 1;
+    return c;
+}
+
 // By line breaks the listing (14 rows) and the menu (24) fit 40 rows; at
 // 50 columns the menu's lines of 60 and the listing's rule of 58 take two
 // rows each.
@@ -525,6 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ctrl_d_with_unsaved_records(), continued_in_front(),
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
+                      typed_at_the_pause(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
