@@ -867,6 +867,56 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
     EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
 }
 
+// Ctrl-Z with the cursor on the first row of a wrapped name: the shell's
+// words about the stop come below the line, and the line stays whole.
+TEST(OwnLineEditingWithAShell, CtrlZOnAnUpperRowLeavesTheLineWhole) {
+    scratch_dir scratch;
+    terminal_setup setup;
+    setup.rows = 60;
+    setup.columns = 80;
+    const std::string shell =
+        shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n");
+    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("'" + program + "'\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("1\r");
+    ASSERT_TRUE(session.wait_for("编号:")) << session.output();
+    session.type("7\r");
+    ASSERT_TRUE(session.wait_for("姓名：")) << session.output();
+    session.resize(60, 20);
+    const size_t narrowed = session.output().size();
+    ASSERT_TRUE(session.wait_for("\x1b[J姓名：")) << session.output();
+    session.type("abcdefghijklmnopqrst\x1b[H");
+    ASSERT_TRUE(session.wait_for("opqrst")) << session.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.type("\x1a");
+    ASSERT_TRUE(session.wait_for("Stopped")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    screen_grid screen(80, typed_charset::utf8, "");
+    screen.write(session.output().substr(0, narrowed));
+    screen.resize(20);
+    screen.write(session.output().substr(narrowed));
+    const std::vector<std::string> rows = screen.rows();
+    auto name = std::find(rows.begin(), rows.end(), "姓名：abcdefghijklmn");
+    ASSERT_NE(name, rows.end()) << joined(rows);
+    ASSERT_LT(name + 2, rows.end()) << joined(rows);
+    EXPECT_EQ(*(name + 1), "opqrst") << joined(rows);
+    bool told_below = false;
+    for (auto row = name + 2; row != rows.end(); ++row) {
+        told_below = told_below || row->find("Stopped") != std::string::npos;
+    }
+    EXPECT_TRUE(told_below) << joined(rows);
+    session.type("fg\r");
+    ASSERT_TRUE(session.wait_for("\x1b[K姓名：abcdefghijklmnopqrst")) << session.output();
+    session.type("\x03");
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("exit\r");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
+}
+
 // A shell at the terminal, in job control, and the program started there
 // with `extra` typed after its command line.
 struct shell_session {
