@@ -77,6 +77,7 @@ struct session_case {
     // on a new width): these rows one below the other, somewhere.
     std::vector<std::string> screen_rows{};
     std::vector<std::string> never_on_screen{};  // in no row
+    bool screen_rows_last = false;  // the rows end the screen they are on
 };
 
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.label; }
@@ -137,7 +138,8 @@ void expect_on_screen(const session_case& c, const std::string& output,
     std::string all;
     for (const std::vector<std::string>& rows : screen.pages()) {
         for (size_t r = 0; !found && r + c.screen_rows.size() <= rows.size(); ++r) {
-            found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r);
+            found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r) &&
+                    (!c.screen_rows_last || r + c.screen_rows.size() == rows.size());
         }
         for (const std::string& row : rows) {
             for (const std::string& part : c.never_on_screen) {
@@ -464,6 +466,29 @@ session_case typed_at_the_pause() {
     return c;
 }
 
+// The window made 5 columns wide at the pause and 80 again: the pause's
+// line is drawn again from where it was drawn each time, and no piece of
+// it stays.
+session_case pause_resized() {
+    session_case c;
+    c.label = "PauseLineResizedNarrowAndWideAgain";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "", 0, 100},
+               {"\x1b[J" + pause_line, "", 0, 100},
+               {"\x1b[J" + pause_line, "\r", 0, 100},
+               {choice_prompt, "\x04"}};
+    c.steps[2].resize_columns = 5;
+    c.steps[3].resize_columns = 80;
+    c.screen_rows = {"", pause_line};
+    c.screen_rows_last = true;
+    c.exit_code = 1;
+    return c;
+}
+
 // By line breaks the listing (14 rows) and the menu (24) fit 40 rows; at
 // 50 columns the menu's lines of 60 and the listing's rule of 58 take two
 // rows each.
@@ -543,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ctrl_d_with_unsaved_records(), continued_in_front(),
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
-                      typed_at_the_pause(),
+                      typed_at_the_pause(), pause_resized(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
