@@ -255,6 +255,12 @@ void program_session::write_from_elsewhere(const std::string& bytes) const {
     ::close(fd);
 }
 
+bool program_session::flow_control() const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
+    return (modes.c_iflag & IXON) != 0;
+}
+
 // The master side reports the modes of the terminal's slave side.
 bool program_session::echo_and_line_editing() const {
     termios modes{};

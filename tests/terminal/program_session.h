@@ -70,6 +70,9 @@ public:
     // `wall` message): they show where the cursor is.
     void write_from_elsewhere(const std::string& bytes) const;
 
+    // Flow control (Ctrl-S, Ctrl-Q) is on at the terminal.
+    bool flow_control() const;
+
     // Echo and line editing are on at the terminal (also after the
     // program has ended).
     bool echo_and_line_editing() const;
