@@ -287,15 +287,15 @@ bool make_room(long rows, const char* pause) {
     if (con.in_pos < con.in_len || (con.io.keys_waiting && con.io.keys_waiting(con.io.ctx)))
         return true;
     write_out(pause, std::strlen(pause));
-    // One line: Enter alone is taken; a line that holds an answer is kept
-    // for the read that follows.
+    // One line, taken whole: what it holds was typed before the menu was in
+    // sight, and a choice nobody saw taken (a delete, the end) is no answer
+    // to it.
     for (;;) {
         int c = peek();
         if (c < 0) {
             con.token_missing = true;
             return false;
         }
-        if (!is_space(c)) break;
         consume();
         if (c == '\n') break;
     }

@@ -32,7 +32,7 @@ void set_console_colors();
 // screen shows since it was cleared out of the window, something was
 // printed since the person last typed a line (or saw it, see
 // `mark_seen`), and no keys are typed ahead, shows `pause`, waits for a
-// line and clears the screen.  Does nothing anywhere else.  False when the
+// line (what it holds is dropped) and clears the screen.  Does nothing anywhere else.  False when the
 // input ended at the pause.
 [[nodiscard]] bool make_room(long rows, const char* pause);
 

@@ -175,11 +175,7 @@ void edit_own_lines(terminal_state& t) {
     if ((found_modes().c_lflag & ICANON) != 0)
         take_lines_edited_already(t.input, t.device.double_byte_typing);
     if (!enter_own_modes()) return;
-    const termios& found = found_modes();
-    start_own_editing(
-        t.lines,
-        edit_keys{found.c_cc[VERASE], found.c_cc[VKILL], found.c_cc[VEOF], found.c_cc[VWERASE]},
-        t.typed.charset);
+    start_own_editing(t.lines, found_edit_keys(), t.typed.charset);
     t.input.answers.keys_whole = true;
 }
 

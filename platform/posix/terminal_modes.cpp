@@ -26,6 +26,7 @@ struct terminal_modes {
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
     volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
+    volatile sig_atomic_t found_changes = 0;  // the terminal's modes read back on a continue
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
@@ -33,11 +34,11 @@ struct terminal_modes {
     long long answer_deadline_ms = 0;
     void (*settle)(void*) = nullptr;
     void* settle_state = nullptr;
-    // The screen's last line while keys are awaited; null otherwise.
+    // The screen's last line while keys are awaited (its prompt null
+    // otherwise), and the cursor still on it.
+    awaited_line shown{};
     const char* volatile prompt = nullptr;
-    size_t prompt_len = 0;
-    const char* line = nullptr;
-    size_t line_len = 0;
+    volatile sig_atomic_t on_line = 0;
     bool write_refused = false;  // counts as output that never arrived
 };
 
@@ -90,15 +91,37 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What the program changes: line editing, echo, and how a read waits.
+// What the program changes: line editing, echo, how a read waits, and
+// flow control, so that Ctrl-S stops no output but is a key the line
+// ignores.
 bool same_own_modes(const termios& now) {
     const tcflag_t changed = ICANON | ECHO;
     return (now.c_lflag & changed) == (modes.own.c_lflag & changed) &&
+           (now.c_iflag & IXON) == (modes.own.c_iflag & IXON) &&
            now.c_cc[VMIN] == modes.own.c_cc[VMIN] && now.c_cc[VTIME] == modes.own.c_cc[VTIME];
+}
+
+// The program's own modes from the terminal's: its editing keys stay.
+void derive_own_modes() {
+    modes.own = modes.found;
+    modes.own.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.own.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.own.c_cc[VMIN] = 1;
+    modes.own.c_cc[VTIME] = 0;
+}
+
+// Past the line's last row, as Enter leaves it (`line_break`) or at its
+// end for a line break still to come: what follows goes below the line.
+void leave_line(bool line_break) {
+    if (modes.prompt == nullptr || !modes.on_line) return;
+    modes.on_line = 0;
+    write_in_handler(modes.shown.to_end, modes.shown.to_end_len);
+    if (line_break && modes.shown.break_after) write_in_handler("\n", 1);
 }
 
 void hand_back_in_handler() {
     if (modes.question_open) write_in_handler(piece_erased, sizeof piece_erased - 1);
+    leave_line(true);
     if (modes.own_set) {
         modes.own_set = 0;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.found);
@@ -118,8 +141,9 @@ void draw_again_in_handler() {
     if (!modes.handed_back || !modes.own_set || prompt == nullptr || modes.question_open) return;
     modes.handed_back = 0;
     write_in_handler(piece_erased, sizeof piece_erased - 1);
-    write_in_handler(prompt, modes.prompt_len);
-    write_in_handler(modes.line, modes.line_len);
+    write_in_handler(prompt, modes.shown.prompt_len);
+    write_in_handler(modes.shown.line, modes.shown.line_len);
+    modes.on_line = 1;
 }
 
 // A stop signal the program blocks or ignores stops nothing: on its way
@@ -177,13 +201,19 @@ void put_back_and_stop(int) {
 // program waits on is drawn again below what the shell wrote.
 // The modes are read back rather than remembered: whoever had the
 // terminal meanwhile (a shell, `stty`, a SIGSTOP that no handler saw) may
-// have set its own.
+// have set its own.  Found in line editing, they are the person's: their
+// editing keys (`stty kill ^O`) are the line's from now on, and the way
+// out gives them back.
 void take_terminal_again() {
     if (modes.own_wanted) {
         termios now;
-        if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_own_modes(now)) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
+        bool read = tcgetattr(STDIN_FILENO, &now) == 0;
+        if (read && (now.c_lflag & ICANON) != 0) {
+            modes.found = now;
+            derive_own_modes();
+            modes.found_changes = modes.found_changes + 1;
         }
+        if (!read || !same_own_modes(now)) tcsetattr(STDIN_FILENO, TCSANOW, &modes.own);
         modes.own_set = 1;
     }
     if (modes.colored_wanted && !modes.colored_set) {
@@ -208,14 +238,22 @@ void set_again(int) {
 
 bool find_modes() {
     if (tcgetattr(STDIN_FILENO, &modes.found) != 0) return false;
-    modes.own = modes.found;
-    modes.own.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.own.c_cc[VMIN] = 1;
-    modes.own.c_cc[VTIME] = 0;
+    derive_own_modes();
     return true;
 }
 
 const termios& found_modes() { return modes.found; }
+
+// Read while no continue changes them: a continue in the middle reads again.
+edit_keys found_edit_keys() {
+    edit_keys keys{};
+    for (sig_atomic_t seen = -1; seen != modes.found_changes;) {
+        seen = modes.found_changes;
+        const cc_t* cc = modes.found.c_cc;
+        keys = edit_keys{cc[VERASE], cc[VKILL], cc[VEOF], cc[VWERASE]};
+    }
+    return keys;
+}
 
 // Started in the background, the program is stopped here until it is
 // brought to the front: the terminal does not let it change the modes.
@@ -270,11 +308,10 @@ void wait_until_in_front(int stop_signal) {
     if (in_foreground()) modes.front_after = seen;
 }
 
-void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len) {
-    modes.prompt_len = prompt_len;
-    modes.line = line;
-    modes.line_len = line_len;
-    modes.prompt = prompt;
+void keys_awaited(const awaited_line& shown) {
+    modes.shown = shown;
+    modes.on_line = 1;
+    modes.prompt = shown.prompt;
     draw_again_in_handler();  // continued while the program was busy
 }
 
@@ -329,6 +366,7 @@ void restore_modes() {
 }
 
 void restore_terminal() {
+    leave_line(false);  // an ending's words start on a row of their own
     void (*settle)(void*) = modes.settle;
     modes.settle = nullptr;
     if (settle) settle(modes.settle_state);

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program changes in the terminal and must give back on every way
-// out: the modes it found and its own (no echo and no line editing of the
-// terminal's own, keys still sending signals), the piece it draws to ask
+// out: the modes it found and its own (no echo, no line editing of the
+// terminal's own, no flow control, keys still sending signals), the piece it draws to ask
 // its question and the answer the terminal still owes to it, and its
 // colours.  The stop and continue handlers and the ending signals' path put
 // them back from here.  Modes and colours change only while the program is
@@ -12,10 +12,16 @@
 
 #include <cstddef>
 
+#include "../text/line_keys.h"
+
 // Reads the modes standard input's terminal has now; false when it has
 // none to read.
 bool find_modes();
 const termios& found_modes();
+
+// The terminal's editing keys (erase, kill, end of file, word erase), as
+// found, and as read back on the last continue.
+edit_keys found_edit_keys();
 
 // The program's own modes, for the rest of the run.  False when they
 // could not be set.
@@ -47,10 +53,22 @@ void wait_until_in_front(int stop_signal);
 void settle_before_restore(void (*settle)(void* state), void* state);
 
 // While the program waits for keys, the screen's last line: the prompt and
-// the keys typed after it, in the terminal's charset.  Continued in the
-// foreground after the shell had the terminal, the program draws it again.
-// The bytes must stay as they are until `keys_not_awaited`.
-void keys_awaited(const char* prompt, size_t prompt_len, const char* line, size_t line_len);
+// the keys typed after it, in the terminal's charset, and the way from the
+// cursor to the end of the line.  Before anything else is written below
+// it (a stop, an ending), the cursor goes past the line's last row, as
+// Enter takes it; continued in the foreground after the shell had the
+// terminal, the program draws the line again.  The bytes must stay as
+// they are until `keys_not_awaited`.
+struct awaited_line {
+    const char* prompt;
+    size_t prompt_len;
+    const char* line;
+    size_t line_len;
+    const char* to_end;  // from the cursor to the end of the line's last character
+    size_t to_end_len;
+    bool break_after;  // a line break must follow `to_end` to start a row below the line
+};
+void keys_awaited(const awaited_line& shown);
 void keys_not_awaited();
 
 // Light green on black, the window painted over in the new background.

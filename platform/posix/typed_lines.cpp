@@ -10,25 +10,62 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A key's sequence has its time from its first byte; a string, from its
+// last byte so far.  `begun_before`: the sequences begun before the read.
+void time_the_sequence(terminal_input& input, unsigned long begun_before) {
+    unfinished now = sequence_unfinished(input.answers);
+    if (now == unfinished::none) {
+        input.sequence_deadline_ms = 0;
+    } else if (now == unfinished::string) {
+        input.sequence_deadline_ms = now_ms() + string_pause_ms;
+    } else if (input.answers.begun != begun_before || input.sequence_deadline_ms == 0) {
+        input.sequence_deadline_ms = now_ms() + key_sequence_wait_ms;
+    }
+}
+
 void take(terminal_input& input, const char* chunk, size_t n) {
+    unsigned long begun_before = input.answers.begun;
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
-    input.held_len += end_of_read(input.answers, input.held + input.held_len);
+    time_the_sequence(input, begun_before);
     if (input.answers.answered) answer_came();
     if (input.first_column == 0) input.first_column = input.answers.column;
 }
 
-// A byte the filter held back can come out with the next one, and an
-// Escape at a read's end comes out as a key's two bytes: two more are
-// kept free.
+// The milliseconds an unfinished sequence may still take (0: its time is
+// over); -1 when none is under way.
+int sequence_time_left(const terminal_input& input) {
+    if (input.sequence_deadline_ms == 0) return -1;
+    long long left = input.sequence_deadline_ms - now_ms();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Past its time, the sequence is the keys a person pressed.
+bool end_sequence_if_due(terminal_input& input) {
+    if (sequence_time_left(input) != 0) return false;
+    input.held_len += sequence_timed_out(input.answers, input.held + input.held_len);
+    input.sequence_deadline_ms = 0;
+    return true;
+}
+
+// A byte the filter held back can come out with the next one, a string
+// that proves typed comes out whole, and an Escape whose time is over
+// comes out as a key's two bytes: room for them is kept free.
 size_t chunk_room(const terminal_input& input, size_t cap) {
+    const size_t kept = longest_string + 2;
     size_t free = sizeof input.held - input.held_len;
-    size_t room = free > 2 ? free - 2 : 0;
+    size_t room = free > kept ? free - kept : 0;
     return room < cap ? room : cap;
 }
 
@@ -51,11 +88,15 @@ bool read_directly(terminal_input& input, int timeout_ms) {
     return true;
 }
 
-// The wait is cut to the time the answer may still take.
-int wait_limit(int timeout_ms) {
-    int owed = answer_wait_ms();
-    if (owed < 0) return timeout_ms;
-    return timeout_ms < 0 || owed < timeout_ms ? owed : timeout_ms;
+int shorter(int a_ms, int b_ms) {
+    if (a_ms < 0) return b_ms;
+    return b_ms < 0 || a_ms < b_ms ? a_ms : b_ms;
+}
+
+// The wait is cut to the time the answer and the sequence begun may still
+// take.
+int wait_limit(const terminal_input& input, int timeout_ms) {
+    return shorter(shorter(answer_wait_ms(), sequence_time_left(input)), timeout_ms);
 }
 
 void stop_if_owed(terminal_input& input) {
@@ -72,9 +113,10 @@ intake take_typed_input(terminal_input& input, const terminal_device& device, in
             end_if_signalled(STDIN_FILENO);  // a hang-up ends the program as its signal does
             return intake::ended;
         }
+        if (end_sequence_if_due(input)) return intake::taken;
         if (chunk_room(input, 1) == 0) return intake::timed_out;  // what is held must be used first
         wait_until_in_front(SIGTTIN);
-        int limit = wait_limit(timeout_ms);
+        int limit = wait_limit(input, timeout_ms);
         char chunk[1024];
         long got = read_stdin_within(device, chunk, chunk_room(input, sizeof chunk), limit);
         stop_if_owed(input);
@@ -86,7 +128,9 @@ intake take_typed_input(terminal_input& input, const terminal_device& device, in
             input.ended = true;
             return intake::ended;
         }
-        // Nothing came: the answer's time is over, or a signal came.
+        // Nothing came: the answer's or the sequence's time is over, or a
+        // signal came.
+        if (end_sequence_if_due(input)) return intake::taken;
         if (timeout_ms >= 0 || resize_noted()) return intake::timed_out;
     }
 }
@@ -146,15 +190,26 @@ void add_to_screen(screen_bytes& screen, const char* bytes, size_t n) {
 }
 
 // The line starts after the prompt, in the column the prompt reached at
-// the window's width now; the prompt's rows above that row are returned.
-long lay_out(typed_lines& lines, const terminal_device& device) {
+// the window's width now, below the prompt's rows above that row.
+void lay_out(typed_lines& lines, const terminal_device& device) {
     int width = terminal_columns();
     screen_position prompt_end;
     advance_position(prompt_end, lines.prompt, lines.prompt_len, width);
     set_terminal(lines.typing, lines.typing.layout.charset, device.utf8 && !device.pad_columns,
                  width);
     lines.typing.layout.start_column = prompt_end.column;
-    return prompt_end.rows;
+    lines.prompt_rows = prompt_end.rows;
+}
+
+// From the first column of the row the line starts on to the prompt's
+// first row, and all below cleared, for the prompt and the line.
+void clear_from_prompt(typed_lines& lines) {
+    if (lines.prompt_rows > 0) {
+        char up[24];
+        int n = std::snprintf(up, sizeof up, "\x1b[%ldA", lines.prompt_rows);
+        add_to_screen(lines.screen, up, static_cast<size_t>(n));
+    }
+    add_to_screen(lines.screen, "\x1b[J", 3);
 }
 
 // The prompt and the line after it, from the start of the prompt's row.
@@ -166,19 +221,16 @@ void draw_prompt_and_line(terminal_state& t) {
     draw_line_again(lines.typing, lines.screen);
 }
 
-// A new width: the terminal has laid the prompt and the line out again
-// for it, so the way back to the prompt is counted at the new width, and
-// what it left below is cleared.
+// A new width: the rows stay where they were drawn (a terminal that does
+// not lay its lines out again keeps them, cut where the window got
+// narrower), so the way back to the prompt's first row is counted as they
+// were drawn, at the old width, from the cursor's true row; from there all
+// is cleared and drawn again at the new width.
 void draw_for_new_width(terminal_state& t) {
     typed_lines& lines = t.lines;
-    long prompt_rows = lay_out(lines, t.device);
     draw_back_to_prompt(lines.typing, lines.screen);
-    if (prompt_rows > 0) {
-        char up[24];
-        int n = std::snprintf(up, sizeof up, "\x1b[%ldA", prompt_rows);
-        add_to_screen(lines.screen, up, static_cast<size_t>(n));
-    }
-    add_to_screen(lines.screen, "\x1b[J", 3);
+    clear_from_prompt(lines);
+    lay_out(lines, t.device);
     draw_prompt_and_line(t);
     flush_screen(t);
 }
@@ -206,6 +258,8 @@ line_outcome edit_held(terminal_state& t, bool drawn) {
     while (used < t.input.held_len && r == line_outcome::more) {
         if (sizeof lines.screen.bytes - lines.screen.len < most_one_key_draws) flush_screen(t);
         r = act_on_held(t, used);
+        // Ctrl-L: what another program wrote over the line goes too.
+        if (r == line_outcome::redraw && drawn) clear_from_prompt(lines);
         if (r == line_outcome::list_history || r == line_outcome::redraw) {
             if (drawn) draw_prompt_and_line(t);
             r = line_outcome::more;
@@ -229,9 +283,16 @@ intake await_keys(terminal_state& t) {
         lines.line_shown_len = lines.screen.len < sizeof lines.line_shown ? lines.screen.len : 0;
         std::memcpy(lines.line_shown, lines.screen.bytes, lines.line_shown_len);
         lines.screen.len = 0;
-        keys_awaited(lines.prompt_shown, prompt_shown, lines.line_shown, lines.line_shown_len);
+        bool break_after = draw_to_end(lines.typing, lines.screen);
+        lines.to_end_len = lines.screen.len < sizeof lines.to_end ? lines.screen.len : 0;
+        std::memcpy(lines.to_end, lines.screen.bytes, lines.to_end_len);
+        lines.screen.len = 0;
+        keys_awaited(awaited_line{lines.prompt_shown, prompt_shown, lines.line_shown,
+                                  lines.line_shown_len, lines.to_end, lines.to_end_len,
+                                  break_after});
         intake got = take_typed_input(t.input, t.device, -1);
         keys_not_awaited();
+        lines.keys = found_edit_keys();  // a person may have changed them while stopped
         if (got != intake::timed_out) return got;
     }
 }
@@ -301,5 +362,6 @@ size_t read_typed_line(terminal_state& t, char* buf, size_t cap) {
 
 bool typed_keys_waiting(terminal_state& t) {
     take_keys_at_hand(t.input);
-    return t.input.held_len > 0 || t.lines.done_len > 0;
+    return t.input.held_len > 0 || t.lines.done_len > 0 ||
+           sequence_unfinished(t.input.answers) != unfinished::none;
 }

@@ -26,12 +26,28 @@ struct terminal_input {
     char held[8192];
     size_t held_len = 0;
     bool ended = false;
+    // The steady clock's time by which a sequence begun must have ended
+    // (see `sequence_unfinished`); 0 when none is under way.
+    long long sequence_deadline_ms = 0;
 };
+
+// How long a sequence cut at the end of a read waits for its rest.  A key's
+// sequence (ESC alone among them) waits half a second, as readline waits:
+// a slow link or a loaded machine that splits an arrow's bytes almost
+// always delivers the rest well within it, and a person who pressed Esc
+// sees the line cleared half a second later.  A string waits only while
+// its bytes keep coming: a terminal sends one in a single write, so a
+// pause of 50 ms in it means a person pressed Alt-] (or Alt-P, Alt-X,
+// Alt-^, Alt-_), and the next key, which no person types that fast, is
+// already a key again.
+constexpr int key_sequence_wait_ms = 500;
+constexpr int string_pause_ms = 50;
 
 enum class intake { taken, timed_out, ended };
 
 // Waits up to `timeout_ms` (-1: as long as it takes) for typed bytes and
-// takes what came.  timed_out also when a signal cut the wait short.
+// takes what came.  timed_out also when a signal cut the wait short.  A
+// sequence left unfinished past its time is taken as the keys it was.
 intake take_typed_input(terminal_input& input, const terminal_device& device, int timeout_ms);
 
 // Takes what the terminal has already sent, without waiting.
@@ -68,6 +84,9 @@ struct typed_lines {
     char prompt_shown[1024];
     char line_shown[16384];
     size_t line_shown_len = 0;
+    char to_end[64];  // from the cursor to the line's end
+    size_t to_end_len = 0;
+    long prompt_rows = 0;  // the prompt's rows above the one the line starts on
 };
 
 struct terminal_state;

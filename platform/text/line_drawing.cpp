@@ -116,12 +116,13 @@ spot position(const line_layout& layout, const shown_line& line, size_t upto) {
     return w.at();
 }
 
-// How many bytes of whole characters the two lines begin with alike.
+// How many bytes of whole characters, each with its marks, the two lines
+// begin with alike: a mark added or taken draws its letter again.
 size_t alike(const line_layout& layout, const shown_line& a, const shown_line& b) {
     size_t at = 0;
     while (at < a.len && at < b.len) {
-        size_t n = char_length_at(layout.charset, a.bytes, a.len, at);
-        if (n != char_length_at(layout.charset, b.bytes, b.len, at)) break;
+        size_t n = unit_length_at(layout.charset, a.bytes, a.len, at);
+        if (n != unit_length_at(layout.charset, b.bytes, b.len, at)) break;
         if (at + n > b.len || std::memcmp(a.bytes + at, b.bytes + at, n) != 0) break;
         at += n;
     }
@@ -163,10 +164,14 @@ void draw_to_prompt(const line_layout& layout, const shown_line& line, screen_by
     put(out, "\r", 1);
 }
 
-void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
+bool draw_to_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
     spot end = position(layout, line, line.len);
     move(out, position(layout, line, line.cursor), end);
-    if (end.row == 0 || end.column != 0) put(out, "\n");
+    return end.row == 0 || end.column != 0;
+}
+
+void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out) {
+    if (draw_to_line_end(layout, line, out)) put(out, "\n");
 }
 
 void draw_history(const line_layout& layout, const line_history& history, screen_bytes& out) {

@@ -52,6 +52,11 @@ void draw_whole(const line_layout& layout, const shown_line& line, screen_bytes&
 // on, where the prompt is drawn again.
 void draw_to_prompt(const line_layout& layout, const shown_line& line, screen_bytes& out);
 
+// From the line's cursor to where its last character ends.  True where a
+// line break must still follow to start the next row (the last row is not
+// full).
+bool draw_to_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out);
+
 // From the line's cursor to the start of the row below the line's end, as
 // Enter leaves it.
 void draw_line_end(const line_layout& layout, const shown_line& line, screen_bytes& out);

@@ -133,6 +133,9 @@ line_key key_of_sequence(const char* s, size_t n) {
         case 'd':
         case 'D':
             return line_key::alt_d;
+        case '\x7f':
+        case '\x08':
+            return line_key::alt_backspace;
         default:
             return line_key::none;
     }
@@ -172,6 +175,8 @@ line_action action_of_key(line_key key) {
             return line_action::history_by_start;
         case line_key::alt_d:
             return line_action::kill_word_forward;
+        case line_key::alt_backspace:
+            return line_action::kill_word_back;
         case line_key::escape:
             return line_action::clear_line;
         case line_key::none:

@@ -36,6 +36,7 @@ enum class line_key {
     alt_b,
     alt_f,
     alt_d,
+    alt_backspace,
     escape,
 };
 
@@ -73,7 +74,8 @@ enum class line_action {
 // The key a whole sequence of `n` bytes (ESC and what follows it) names:
 // xterm's and the VT220's CSI and SS3 keys, their modified forms ("ESC [ 1 ;
 // 5 D" is Ctrl-Left), rxvt's ("ESC O d", "ESC [ 3 $"), the Linux console's,
-// Alt with a letter ("ESC b") or with an arrow ("ESC ESC [ D").
+// Alt with a letter ("ESC b"), with Backspace ("ESC DEL", "ESC Ctrl-H") or
+// with an arrow ("ESC ESC [ D").
 line_key key_of_sequence(const char* sequence, size_t n);
 
 line_action action_of_key(line_key key);

@@ -1,11 +1,23 @@
 #include "line_model.h"
 
+#include "utf8.h"
+#include "width_table.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
+// A character of no width that is drawn in the cells of the one before it.
+bool is_mark(typed_charset charset, const char* text, size_t len, size_t at) {
+    if (charset != typed_charset::utf8) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + at;
+    size_t n = char_length_at(charset, text, len, at);
+    return n > 1 && unicode_columns(decode_utf8(p, n)) == 0;
+}
+
 size_t char_at(const line_model& m, size_t at) {
-    return char_length_at(m.charset, m.line, m.len, at);
+    return unit_length_at(m.charset, m.line, m.len, at);
 }
 
 // The start of the character before `at` (at > 0) of the `len` bytes at
@@ -19,8 +31,13 @@ size_t char_before_in(typed_charset charset, const char* text, size_t len, size_
     return start;
 }
 
+// The start of the unit before `at`.
 size_t char_before(const line_model& m, size_t at) {
-    return char_before_in(m.charset, m.line, m.len, at);
+    size_t start = char_before_in(m.charset, m.line, m.len, at);
+    while (start > 0 && is_mark(m.charset, m.line, m.len, start)) {
+        start = char_before_in(m.charset, m.line, m.len, start);
+    }
+    return start;
 }
 
 bool is_blank(const line_model& m, size_t at) {
@@ -75,12 +92,9 @@ void transpose(line_model& m) {
     size_t second = m.cursor == m.len ? char_before(m, m.len) : m.cursor;
     if (second == 0) return;  // one character only
     size_t first = char_before(m, second);
-    size_t first_len = second - first, second_len = char_at(m, second);
-    char both[8];
-    std::memcpy(both, m.line + second, second_len);
-    std::memcpy(both + second_len, m.line + first, first_len);
-    std::memcpy(m.line + first, both, first_len + second_len);
-    m.cursor = first + first_len + second_len;
+    size_t end = second + char_at(m, second);
+    std::rotate(m.line + first, m.line + second, m.line + end);
+    m.cursor = end;
 }
 
 void load(line_model& m, const char* p, size_t n) {
@@ -164,6 +178,14 @@ size_t char_length_at(typed_charset charset, const char* text, size_t len, size_
     size_t n =
         typed_char_length(charset, reinterpret_cast<const unsigned char*>(text) + at, len - at);
     return n == 0 ? 1 : n;
+}
+
+size_t unit_length_at(typed_charset charset, const char* text, size_t len, size_t at) {
+    size_t n = char_length_at(charset, text, len, at);
+    while (at + n < len && is_mark(charset, text, len, at + n)) {
+        n += char_length_at(charset, text, len, at + n);
+    }
+    return n;
 }
 
 void begin_line(line_model& m) {

@@ -63,6 +63,12 @@ void type_char(line_model& model, const char* p, size_t n);
 // model's charset; 1 for the first bytes of one cut off.
 size_t char_length_at(typed_charset charset, const char* text, size_t len, size_t at);
 
+// The length of the unit at `at`: a character and the combining marks (and
+// other characters of no width) after it, which the terminal draws in its
+// cells.  The cursor moves over a unit, and Backspace, Delete, Ctrl-T and
+// overwrite take it whole.
+size_t unit_length_at(typed_charset charset, const char* text, size_t len, size_t at);
+
 // What the screen shows after the prompt, into `out` (room for
 // `view_capacity`): the line, or during a search the search and the line
 // found.  Returns its length and sets `cursor` to where the cursor is.

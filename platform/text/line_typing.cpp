@@ -112,6 +112,12 @@ void draw_line_again(const line_typing& t, screen_bytes& out) {
     if (done) draw_line_end(t.layout, v.line, out);
 }
 
+bool draw_to_end(const line_typing& t, screen_bytes& out) {
+    view v;
+    take_view(t.model, v);
+    return draw_to_line_end(t.layout, v.line, out);
+}
+
 void draw_back_to_prompt(const line_typing& t, screen_bytes& out) {
     view v;
     take_view(t.model, v);

@@ -41,5 +41,9 @@ void take_partial(line_typing& typing, screen_bytes& out);
 // From the cursor to the first column of the row the line starts on.
 void draw_back_to_prompt(const line_typing& typing, screen_bytes& out);
 
+// From the cursor to the end of the line's last character; true where a
+// line break must still follow to start a row below it.
+bool draw_to_end(const line_typing& typing, screen_bytes& out);
+
 // The line whole, after the prompt was drawn again (a redraw, a new width).
 void draw_line_again(const line_typing& typing, screen_bytes& out);

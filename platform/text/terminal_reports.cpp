@@ -114,6 +114,38 @@ void begin(report_filter& f, step s) {
     }
 }
 
+// Alt with a key the line does not use goes whole, a character of
+// several bytes too; without `keys_whole` the key is typed (false).
+bool ignore_alt(report_filter& f, unsigned char c) {
+    f.now = step::text;
+    if (!f.keys_whole || f.pasting) return false;
+    f.lead[0] = c;
+    f.lead_len = 1;
+    if (typed_char_length(f.charset, f.lead, 1) == 0) {
+        f.now = step::alt_char;
+    } else {
+        f.lead_len = 0;
+    }
+    return true;
+}
+
+// The rest of a character typed with Alt: it goes with its first byte.
+// A byte that cannot continue it is taken as it comes.
+bool in_alt_char(report_filter& f, unsigned char c) {
+    if (c == esc || is_control_key(c) || f.lead_len == sizeof f.lead) {
+        f.now = step::text;
+        f.lead_len = 0;
+        return false;
+    }
+    f.lead[f.lead_len++] = c;
+    size_t n = typed_char_length(f.charset, f.lead, f.lead_len);
+    if (n == 0) return true;
+    f.now = step::text;
+    bool whole = n == f.lead_len;
+    f.lead_len = 0;
+    return whole;  // else the byte starts what comes next
+}
+
 // What follows ESC.  False when the byte is typed after all.
 bool after_escape(report_filter& f, unsigned char c) {
     switch (c) {
@@ -141,8 +173,7 @@ bool after_escape(report_filter& f, unsigned char c) {
             f.alt = true;
             return true;  // an Escape key, then another sequence
         default:
-            f.now = step::text;
-            return false;  // an Escape key alone, or with Alt
+            return ignore_alt(f, c);
     }
 }
 
@@ -190,14 +221,38 @@ bool alt_key(report_filter& f, unsigned char c, sink& out) {
     return true;
 }
 
-// A string runs to BEL or ST; ESC and another byte end it too and start
-// what they start.
-bool in_string(report_filter& f, unsigned char c) {
+void take_byte(report_filter& f, unsigned char c, sink& out);
+
+// A string that proves no terminal's (too long, cut short, or paused) was
+// typed: its introducer was an Alt key, which goes, and with `keys_whole`
+// its bytes are keys.
+void type_string(report_filter& f, sink& out) {
+    f.now = step::text;
+    f.utf8_c1_lead = false;
+    size_t n = f.string_len < longest_string ? f.string_len : longest_string;
+    f.string_len = 0;
+    if (!f.keys_whole || f.pasting) return;
+    char typed[longest_string];  // the bytes may begin another string
+    std::memcpy(typed, f.string_bytes, n);
+    for (size_t k = 0; k < n; ++k) take_byte(f, static_cast<unsigned char>(typed[k]), out);
+}
+
+// What an Escape after a string's bytes starts when it is no ST.
+bool escape_after_string(report_filter& f, unsigned char c, sink& out) {
+    f.now = step::escape;
+    f.alt = false;
+    return alt_key(f, c, out) || after_escape(f, c);
+}
+
+// A string runs to BEL or ST.  A terminal ends its strings so; with
+// `keys_whole`, ESC and another byte show it typed.  Without, they end it
+// and start what they start.
+bool in_string(report_filter& f, unsigned char c, sink& out) {
     if (f.now == step::string_escape) {
         f.now = step::text;
         if (c == '\\') return true;
-        f.now = step::escape;
-        return after_escape(f, c);
+        type_string(f, out);
+        return escape_after_string(f, c, out);
     }
     if (c == bel || c == cancel || c == substitute) {
         f.now = step::text;
@@ -207,10 +262,11 @@ bool in_string(report_filter& f, unsigned char c) {
         f.now = step::string_escape;
         return true;
     }
-    if (++f.string_len > longest_string) {
-        f.now = step::text;
+    if (f.string_len == longest_string) {
+        type_string(f, out);
         return false;
     }
+    f.string_bytes[f.string_len++] = static_cast<char>(c);
     return true;
 }
 
@@ -218,6 +274,7 @@ bool in_string(report_filter& f, unsigned char c) {
 // control goes alone.
 void start_c1(report_filter& f, unsigned char c1) {
     f.now = step::text;
+    ++f.begun;
     if (c1 == 0x9B || c1 == 0x8E || c1 == 0x8F || c1 == 0x90 || c1 == 0x98 ||
         (c1 >= 0x9D && c1 <= 0x9F)) {
         after_escape(f, static_cast<unsigned char>(c1 - 0x40));
@@ -258,6 +315,7 @@ void take_text(report_filter& f, unsigned char c, sink& out) {
         }
     }
     if (c == esc) {  // never inside a character
+        ++f.begun;
         f.lead_len = 0;
         f.alt = false;
         f.now = step::escape;
@@ -316,12 +374,15 @@ void take_byte(report_filter& f, unsigned char c, sink& out) {
                 f.now = step::text;
                 return;
             }
-            taken = in_string(f, c);
+            taken = in_string(f, c, out);
             if (f.now != step::string) f.utf8_c1_lead = false;
             break;
         case step::mouse:
             f.now = --f.mouse_left > 0 ? step::mouse : step::text;
             return;
+        case step::alt_char:
+            taken = in_alt_char(f, c);
+            break;
     }
     if (!taken) take_text(f, c, out);
 }
@@ -334,12 +395,32 @@ size_t take_reports(report_filter& f, const char* in, size_t n, char* out) {
     return typed.len;
 }
 
-size_t end_of_read(report_filter& f, char* out) {
-    if (f.now != step::escape) return 0;
+unfinished sequence_unfinished(const report_filter& f) {
+    switch (f.now) {
+        case step::text:
+            return unfinished::none;
+        case step::string:
+        case step::string_escape:
+            return unfinished::string;
+        default:
+            return unfinished::key;
+    }
+}
+
+size_t sequence_timed_out(report_filter& f, char* out) {
+    sink typed{out};
+    if (f.now == step::string || f.now == step::string_escape) {
+        bool escape_after = f.now == step::string_escape;
+        type_string(f, typed);
+        if (escape_after) f.now = step::escape;
+    }
+    bool escape_alone = f.now == step::escape;
     f.now = step::text;
     f.alt = false;
-    if (!f.keys_whole || f.pasting) return 0;
-    out[0] = static_cast<char>(esc);
-    out[1] = static_cast<char>(key_byte(line_key::escape));
-    return 2;
+    f.lead_len = 0;
+    if (escape_alone && f.keys_whole && !f.pasting) {
+        typed.put(esc);
+        typed.put(key_byte(line_key::escape));
+    }
+    return typed.len;
 }

@@ -20,22 +20,31 @@
 // 8-bit forms of the introducers: U+0080 to U+009F in UTF-8, the bytes
 // 0x80 to 0x9F in a single-byte charset, and in the double-byte charsets
 // the one such byte that cannot start a character there, 0x80.  An
-// Escape key alone goes, and Escape before a key (Alt) leaves the key.
+// Escape key alone goes, and Escape before a key (Alt) leaves the key;
+// with `keys_whole` an Alt key the line does not use goes whole, and a
+// string not ended as a terminal ends one was typed (see
+// `sequence_timed_out`).
 // The marks around a paste go and the pasted text stays; in it the 8-bit
 // forms are pasted text, not controls.
+
+// Strings longer than this are no answer the program waits for: the rest
+// is typed, so that no broken string swallows what a person types.
+constexpr size_t longest_string = 512;
 
 struct report_filter {
     typed_charset charset = typed_charset::utf8;
     bool keys_whole = false;  // the keys a typed line uses come out as key marks
     int column = 0;           // the column of the first position report, 0 before one
     bool answered = false;    // some report has come
+    unsigned long begun = 0;  // sequences begun so far
     // What is under way; the rest is the filter's own.
-    enum class step { text, escape, control, bracket, shift, string, string_escape, mouse };
+    enum class step { text, escape, control, bracket, shift, string, string_escape, mouse, alt_char };
     step now = step::text;
     char held[32];  // the control sequence begun, from "ESC [" on
     size_t held_len = 0;
     bool overlong = false;  // more of it came than `held` keeps
     size_t string_len = 0;  // the bytes of the string so far
+    char string_bytes[longest_string];  // kept with `keys_whole`: typed if it proves a key press
     int mouse_left = 0;     // the bytes of an X10 mouse report still to come
     bool pasting = false;   // between the marks of a paste
     unsigned char lead[4];  // the character begun, to tell where the next starts
@@ -49,16 +58,23 @@ struct report_filter {
 // ever comes out, so a mark is never taken for text.  Keys in a paste are
 // pasted text and go.
 
-// Strings longer than this are no answer the program waits for: the rest
-// is typed, so that no broken string swallows what a person types.
-constexpr size_t longest_string = 512;
-
-// Copies the typed bytes among the `n` at `in` to `out` (room for `n` + 1)
-// and returns how many.  A sequence begun at the end of the bytes is held
+// Copies the typed bytes among the `n` at `in` to `out` (room for `n` + 1,
+// and `longest_string` more with `keys_whole`) and returns how many.  A sequence begun at the end of the bytes is held
 // until the next call ends it.
 size_t take_reports(report_filter& filter, const char* in, size_t n, char* out);
 
-// At the end of what one read brought: an Escape with nothing after it is
-// the Escape key alone.  With `keys_whole` its mark goes to `out` (room
-// for 2); returns how many bytes.
-size_t end_of_read(report_filter& filter, char* out);
+// A sequence begun and not ended when a read's bytes ran out.  A terminal
+// sends its answers and each key's sequence in one write, so what is left
+// was cut by the way the bytes came (a slow link, a loaded machine) or is
+// a key a person pressed (Escape, Alt-[, Alt-]).  A key's sequence waits
+// for its rest; a string goes on only while its bytes keep coming.
+enum class unfinished { none, key, string };
+unfinished sequence_unfinished(const report_filter& filter);
+
+// No more came in the time the unfinished sequence may take: it was keys a
+// person pressed.  With `keys_whole`, an Escape alone is the Escape key,
+// a string's introducer is an Alt key (ignored) and its bytes are typed,
+// the rest of a key's sequence (Alt-[, Alt-O, Alt-N) goes whole.  Writes
+// the keys to `out` (room for `longest_string` + 2) and returns how many
+// bytes.
+size_t sequence_timed_out(report_filter& filter, char* out);

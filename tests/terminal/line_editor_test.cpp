@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <clocale>
@@ -18,6 +19,7 @@
 #include "dialogue.h"
 #include "program_session.h"
 #include "records.h"
+#include "screen_grid.h"
 #include "text_search.h"
 
 namespace {
@@ -52,6 +54,8 @@ struct step {
     int later_ms = 0;
     bool line_mode = false;             // the terminal put back in line mode before the keys
     unsigned short resize_columns = 0;  // the window made this wide before the keys
+    unsigned char kill_key = 0;         // `stty kill` set to this before the keys
+    std::string junk{};                 // written to the terminal by another program first
 };
 
 struct session_case {
@@ -66,8 +70,14 @@ struct session_case {
     std::string data_file{};   // engineer.txt at the start
     std::string saved_name{};  // the first record's name after the run, up to its NUL
     std::string saved_native_place{};
+    std::string saved_address{};
     int pauses = -1;                 // -1: not counted
     bool copy_of_data_file = false;  // engineer.txt.save holds the data file's records
+    // The screen at the end (a UTF-8 terminal that lays no line out again
+    // on a new width): these rows one below the other, somewhere.
+    std::vector<std::string> screen_rows{};
+    std::vector<std::string> never_on_screen{};  // in no row
+    bool screen_rows_last = false;  // the rows end the screen they are on
 };
 
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.label; }
@@ -107,6 +117,42 @@ protected:
     scratch_dir scratch;
 };
 
+std::string joined(const std::vector<std::string>& rows) {
+    std::string all;
+    for (const std::string& r : rows) all += "|" + r + "\n";
+    return all;
+}
+
+// What a person sees at the end: the output drawn on a screen model.
+void expect_on_screen(const session_case& c, const std::string& output,
+                      const std::vector<std::pair<size_t, int>>& widths) {
+    screen_grid screen(c.columns != 0 ? c.columns : 80, typed_charset::utf8, "");
+    size_t at = 0;
+    for (const auto& [from, width] : widths) {
+        screen.write(output.substr(at, from - at));
+        screen.resize(width);
+        at = from;
+    }
+    screen.write(output.substr(at));
+    bool found = false;
+    std::string all;
+    for (const std::vector<std::string>& rows : screen.pages()) {
+        for (size_t r = 0; !found && r + c.screen_rows.size() <= rows.size(); ++r) {
+            found = std::equal(c.screen_rows.begin(), c.screen_rows.end(), rows.begin() + r) &&
+                    (!c.screen_rows_last || r + c.screen_rows.size() == rows.size());
+        }
+        for (const std::string& row : rows) {
+            for (const std::string& part : c.never_on_screen) {
+                EXPECT_EQ(row.find(part), std::string::npos) << part << " on the screen:\n"
+                                                             << joined(rows);
+            }
+        }
+        all += joined(rows) + "----\n";
+    }
+    EXPECT_TRUE(found || c.screen_rows.empty()) << "not on the screen:\n"
+                                                << joined(c.screen_rows) << "screens:\n" << all;
+}
+
 TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     const session_case& c = GetParam();
     if (c.locale != "C.UTF-8" && std::setlocale(LC_CTYPE, c.locale.c_str()) == nullptr) {
@@ -120,6 +166,7 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     setup.answers_at_once = c.answers_at_once;
     program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
                             c.locale, setup);
+    std::vector<std::pair<size_t, int>> widths;  // from this much output on, this wide
     for (const step& s : c.steps) {
         if (!s.wait.empty()) {
             ASSERT_TRUE(session.wait_for(s.wait)) << "waited for " << s.wait << " in:\n"
@@ -127,7 +174,12 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(s.later_ms));
         if (s.line_mode) session.set_line_mode();
-        if (s.resize_columns != 0) session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
+        if (s.kill_key != 0) session.set_kill_key(s.kill_key);
+        if (!s.junk.empty()) session.write_from_elsewhere(s.junk);
+        if (s.resize_columns != 0) {
+            session.resize(c.rows != 0 ? c.rows : 24, s.resize_columns);
+            widths.emplace_back(session.output().size(), s.resize_columns);
+        }
         session.type(s.keys);
         // A shell continues a job once it has stopped: the handler that
         // stops it has done so once the terminal is handed back.
@@ -156,6 +208,9 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     if (!c.saved_name.empty()) {
         EXPECT_EQ(field(record::name, record::name_width), c.saved_name);
     }
+    if (!c.saved_address.empty()) {
+        EXPECT_EQ(field(record::address, record::address_width), c.saved_address);
+    }
     if (!c.saved_native_place.empty()) {
         EXPECT_EQ(field(record::native_place, record::native_place_width), c.saved_native_place);
     }
@@ -164,6 +219,9 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
     }
     if (c.copy_of_data_file) {
         EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
+    }
+    if (!c.screen_rows.empty() || !c.never_on_screen.empty()) {
+        expect_on_screen(c, session.output(), widths);
     }
 }
 
@@ -261,12 +319,12 @@ session_case continued_in_front() {
     session_case c;
     c.label = "ContinuedInFrontDrawsThePromptAndTheLineAgain";
     c.steps = {{choice_prompt, "12"},
-               {"12", "\x1a"},
+               {"12", "\x1a", 0, 100},
                {reset, "", SIGCONT},
                {"\x1b[K" + choice_prompt + "12",
                 "\x7f\x7f"
                 "0\r"}};
-    c.shown = {choice_prompt + "12" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
+    c.shown = {choice_prompt + "12\n" + reset + green + "\r\x1b[K" + choice_prompt + "12" +
                erased(1) + erased(1) + "0\n"};
     return c;
 }
@@ -318,10 +376,10 @@ session_case continued_at_the_sort_question() {
     c.label = "ContinuedAtTheSortQuestionDrawsIt";
     c.data_file = one_record();
     c.steps = {{choice_prompt, "11\r"},  {choice_prompt, "7\r"},
-               {question + "\r\n", "3"}, {"3", "\x1a"},
+               {question + "\r\n", "3"}, {"3", "\x1a", 0, 100},
                {reset, "", SIGCONT},     {"\x1b[K" + question + "\r\n3", "\r"},
                {choice_prompt, "\x04"}};
-    c.shown = {question + "\n3" + reset + green + "\r\x1b[K" + question + "\n3\n"};
+    c.shown = {question + "\n3\n" + reset + green + "\r\x1b[K" + question + "\n3\n"};
     c.exit_code = 1;
     return c;
 }
@@ -390,6 +448,47 @@ session_case typed_ahead_spares_the_pause() {
     return c;
 }
 
+// A choice typed at the pause was typed before the menu was in sight: it
+// goes with the pause's Enter, and the menu waits for one.
+session_case typed_at_the_pause() {
+    session_case c;
+    c.label = "TypedAtThePauseIsNoAnswerToTheMenu";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "0\r"},
+               {choice_prompt, "\x04"}};
+    c.never_shown = {"您的选择是：0", "正常结束"};
+    c.exit_code = 1;
+    c.pauses = 1;
+    return c;
+}
+
+// The window made 5 columns wide at the pause and 80 again: the pause's
+// line is drawn again from where it was drawn each time, and no piece of
+// it stays.
+session_case pause_resized() {
+    session_case c;
+    c.label = "PauseLineResizedNarrowAndWideAgain";
+    c.rows = 24;
+    c.columns = 80;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "8\r"},
+               {pause_line, "", 0, 100},
+               {"\x1b[J" + pause_line, "", 0, 100},
+               {"\x1b[J" + pause_line, "\r", 0, 100},
+               {choice_prompt, "\x04"}};
+    c.steps[2].resize_columns = 5;
+    c.steps[3].resize_columns = 80;
+    c.screen_rows = {"", pause_line};
+    c.screen_rows_last = true;
+    c.exit_code = 1;
+    return c;
+}
+
 // By line breaks the listing (14 rows) and the menu (24) fit 40 rows; at
 // 50 columns the menu's lines of 60 and the listing's rule of 58 take two
 // rows each.
@@ -445,7 +544,7 @@ session_case sequences_and_control_keys() {
     c.shown = {choice_prompt + "1\n",
                "姓名：李\x1b[2D\x1b[J张李\x1b[2D\x1b[2C\x1b[4D\x1b[J(reverse-i-search)`': "
                "张李\x1b[26D\x1b[J张李\x1b[4D\x1b[J李张王四\n",
-               "籍贯：北\r籍贯：北京\n"};
+               "籍贯：北\r\x1b[J籍贯：北京\n"};
     c.never_shown = {"^", "rgb", "r0m", "!!", "<0;", "23$", "[M", "?", "[1", "OP"};
     c.saved_name = gbk("李张王四");
     c.saved_native_place = gbk("北京");
@@ -469,6 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ctrl_d_with_unsaved_records(), continued_in_front(),
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
+                      typed_at_the_pause(), pause_resized(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
@@ -491,10 +591,10 @@ session_case keys_case(const char* label, const std::string& name, const std::st
     return c;
 }
 
-// Half a name typed at 80 columns, the window made 12 wide: counted at the
-// new width the cursor is a row down, so the prompt and the line are drawn
-// again from the row above (the terminal wraps the line itself); the rest
-// of the dialogue runs at 80 columns again.
+// Half a name typed at 80 columns, the window made 12 wide: the row stays
+// where it was drawn, cut at 12, so the prompt and the line are drawn again
+// from its start, over two rows now; the rest of the dialogue runs at 80
+// columns again.
 session_case resized_with_a_half_typed_line() {
     session_case c =
         keys_case("ResizeDrawsTheHalfTypedLineAgain", "", "北京\r", {}, "abcdefghijk", "北京");
@@ -505,9 +605,163 @@ session_case resized_with_a_half_typed_line() {
     c.steps[3].resize_columns = 12;
     c.steps.insert(c.steps.begin() + 4, step{"\x1b[J姓名：", "k\r"});
     c.steps[5].resize_columns = 80;
-    c.shown = {"姓名：abcdefghij\x1b[A\r\x1b[J姓名：abcdefghijk\n"};
+    c.shown = {"姓名：abcdefghij\r\x1b[J姓名：abcdefghijk\n"};
+    c.screen_rows = {"姓名：abcdef", "ghijk"};
     return c;
 }
+
+// Each Alt key a person may press by mistake, then a letter: the Alt key
+// goes whole, the letter is typed, nothing stops the input.  Alt-] and the
+// keys that start a terminal's string are keys once the typed bytes pause;
+// Alt-[, Alt-O and Alt-N once their sequence's time is over.
+session_case alt_keys_then_a_letter() {
+    session_case c = keys_case("AltKeysGoWholeAndTheNextKeyIsTyped", "", "", {}, "abcdef",
+                               "ghijklmnopqr");
+    std::vector<step> name = {{"姓名：", "a"}};
+    const char* strings[] = {"\x1b]", "\x1b_", "\x1b^", "\x1bP", "\x1bX"};
+    char letter = 'b';
+    for (const char* alt : strings) {
+        name.push_back({"", alt});
+        name.push_back({"", std::string(1, letter++), 0, 200});
+    }
+    name.push_back({"", "\r"});
+    std::vector<step> native = {{"籍贯：", ""}};
+    const char* others[] = {"\x1bx", "\x1b.", "\x1bu", "\x1bt", "\x1by", "\x1b<",
+                            "\x1b" "1", "\x1b#", "\x1b "};
+    for (const char* alt : others) {
+        native.push_back({"", alt});
+        native.push_back({"", std::string(1, letter++)});
+    }
+    for (const char* alt : {"\x1b[", "\x1bO", "\x1bN"}) {
+        native.push_back({"", alt});
+        native.push_back({"", std::string(1, letter++), 0, 800});
+    }
+    native.push_back({"", "\r"});
+    c.steps.erase(c.steps.begin() + 2, c.steps.begin() + 4);
+    c.steps.insert(c.steps.begin() + 2, native.begin(), native.end());
+    c.steps.insert(c.steps.begin() + 2, name.begin(), name.end());
+    // Alt-Backspace erases the word before the cursor, as in readline.
+    for (step& s : c.steps) {
+        if (s.wait == "地址：") s.keys = "cd ef\x1b\x7f\x7fx\r";
+    }
+    c.saved_address = "cdx";
+    c.screen_rows = {"姓名：abcdef", "", "籍贯：ghijklmnopqr", "", "地址：cdx"};
+    c.never_on_screen = {"^[", "[", "]"};
+    return c;
+}
+
+// An arrow's ESC and its rest come apart, as over a slow link: still
+// Left each time, and the line stays.
+session_case arrows_cut_after_escape() {
+    session_case c = keys_case("ArrowCutAfterItsEscapeIsStillAnArrow", "", "北京\r", {}, "aXbcd",
+                               "北京");
+    c.steps[2] = {"姓名：", "abcd\x1b"};
+    std::vector<step> rest = {{"", "[D", 0, 10},     {"", "\x1b"}, {"", "[D", 0, 100},
+                              {"", "\x1b"},          {"", "[D", 0, 400}, {"", "X\r"}};
+    c.steps.insert(c.steps.begin() + 3, rest.begin(), rest.end());
+    c.screen_rows = {"姓名：aXbcd"};
+    c.never_on_screen = {"[D"};
+    return c;
+}
+
+// `stty kill ^O` while stopped: after the continue Ctrl-O kills.
+session_case kill_key_changed_while_stopped() {
+    session_case c = keys_case("KillKeyChangedWhileStoppedIsReadBack", "", "北京\r", {}, "xy",
+                               "北京");
+    c.steps[2] = {"姓名：", "abc"};
+    std::vector<step> stop = {{"abc", "\x1a", 0, 100},
+                              {reset, "", SIGCONT, 0, true},
+                              {"\x1b[K姓名：abc", "\x0fxy\r"}};
+    stop[1].kill_key = 0x0f;
+    c.steps.insert(c.steps.begin() + 3, stop.begin(), stop.end());
+    c.screen_rows = {"姓名：xy"};
+    return c;
+}
+
+// Ctrl-S is a key the line ignores: the output goes on.
+session_case ctrl_s_stops_nothing() {
+    return keys_case("CtrlSStopsNoOutput", "a\x13" "b\r", "北京\r", {"姓名：ab\n"}, "ab", "北京");
+}
+
+// What another program wrote over the line goes with Ctrl-L; the question
+// above stays.
+session_case ctrl_l_after_junk() {
+    session_case c =
+        keys_case("CtrlLClearsWhatAnotherProgramWrote", "", "北京\r", {}, "abc", "北京");
+    c.columns = 80;
+    c.rows = 60;
+    c.steps[2] = {"姓名：", "abc"};
+    std::vector<step> junk = {{"abc", "\x0c"}, {"\x1b[J姓名：abc", "\r"}};
+    junk[0].junk = "JUNK JUNK JUNK JUNK JUNK JUNK JUNK JUNK JUNK";
+    c.steps.insert(c.steps.begin() + 3, junk.begin(), junk.end());
+    c.screen_rows = {"编号:7", "", "姓名：abc", "", "籍贯：北京"};
+    c.never_on_screen = {"JUNK"};
+    return c;
+}
+
+// A wrapped name with the cursor on its first row: Ctrl-C's words come
+// below the line, not over its second row.
+session_case ctrl_c_on_an_upper_row() {
+    session_case c;
+    c.label = "CtrlCOnAnUpperRowWritesBelowTheLine";
+    c.columns = 80;
+    c.rows = 60;
+    c.data_file = one_record();
+    c.steps = {{choice_prompt, "11\r"},
+               {choice_prompt, "1\r"},
+               {"编号:", "8\r"},
+               {"姓名：", ""},
+               {"\x1b[J姓名：", "abcdefghijklmnopqrst\x1b[H"},
+               {"opqrst", "\x03", 0, 100}};
+    c.steps[3].resize_columns = 20;
+    c.exit_code = -1;
+    c.screen_rows = {"姓名：abcdefghijklmn", "opqrst", "工程师信息未保存，已"};
+    return c;
+}
+
+// Continued at the date question, the question is drawn with the digits.
+session_case continued_at_the_date_question() {
+    session_case c = keys_case("ContinuedAtTheDateQuestionDrawsIt", "张三\r", "北京\r", {}, "张三",
+                               "北京");
+    c.steps[6].keys = "1990";
+    std::vector<step> stop = {{"1990", "\x1a", 0, 100},
+                              {reset, "", SIGCONT},
+                              {"\x1b[K出生年月:1990", " 5 6\r"}};
+    c.steps.insert(c.steps.begin() + 7, stop.begin(), stop.end());
+    c.shown = {"\x1b[K出生年月:1990 5 6\n"};
+    return c;
+}
+
+// The line exactly fills its last row (6 + 14 columns of 20); the window
+// made wider, then narrower: one line on the screen, typed on in place.
+session_case exact_fit_resized(const char* label, unsigned short first, unsigned short then,
+                               const std::vector<std::string>& rows) {
+    session_case c = keys_case(label, "", "北京\r", {}, "张三李四王五赵X", "北京");
+    c.columns = 80;
+    c.rows = 60;
+    c.steps[2] = {"姓名：", ""};
+    c.steps[2].resize_columns = first;
+    std::vector<step> typed = {{"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100},
+                               {"\x1b[J姓名：", "X\r", 0, 100}};
+    typed[1].resize_columns = then;
+    c.steps.insert(c.steps.begin() + 3, typed.begin(), typed.end());
+    c.steps[6].resize_columns = 80;  // the rest of the dialogue as wide as it was
+    c.screen_rows = rows;
+    c.never_on_screen = {"赵姓", "赵 姓"};
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysOfTheSecondRound, OwnLineEditing,
+    ::testing::Values(alt_keys_then_a_letter(), arrows_cut_after_escape(),
+                      kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
+                      ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
+                      continued_at_the_date_question(),
+                      exact_fit_resized("ExactFitWidened", 20, 30,
+                                        {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"}),
+                      exact_fit_resized("ExactFitNarrowed", 20, 12,
+                                        {"编号:7", "", "姓名：张三李", "四王五赵X", "", "籍贯：北京"})),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, OwnLineEditing,
@@ -632,6 +886,56 @@ TEST(OwnLineEditingWithAShell, ContinuedInTheBackgroundItWritesNothing) {
         "\x7f\x7f"
         "0\r");
     ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("exit\r");
+    int status = session.finish();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "wait status " << status;
+}
+
+// Ctrl-Z with the cursor on the first row of a wrapped name: the shell's
+// words about the stop come below the line, and the line stays whole.
+TEST(OwnLineEditingWithAShell, CtrlZOnAnUpperRowLeavesTheLineWhole) {
+    scratch_dir scratch;
+    terminal_setup setup;
+    setup.rows = 60;
+    setup.columns = 80;
+    const std::string shell =
+        shell_script(scratch, "PS1='$ ' exec bash --norc --noprofile --noediting -i\n");
+    program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    session.type("'" + program + "'\r");
+    ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    session.type("1\r");
+    ASSERT_TRUE(session.wait_for("编号:")) << session.output();
+    session.type("7\r");
+    ASSERT_TRUE(session.wait_for("姓名：")) << session.output();
+    session.resize(60, 20);
+    const size_t narrowed = session.output().size();
+    ASSERT_TRUE(session.wait_for("\x1b[J姓名：")) << session.output();
+    session.type("abcdefghijklmnopqrst\x1b[H");
+    ASSERT_TRUE(session.wait_for("opqrst")) << session.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.type("\x1a");
+    ASSERT_TRUE(session.wait_for("Stopped")) << session.output();
+    ASSERT_TRUE(session.wait_for("$ ")) << session.output();
+    screen_grid screen(80, typed_charset::utf8, "");
+    screen.write(session.output().substr(0, narrowed));
+    screen.resize(20);
+    screen.write(session.output().substr(narrowed));
+    const std::vector<std::string> rows = screen.rows();
+    auto name = std::find(rows.begin(), rows.end(), "姓名：abcdefghijklmn");
+    ASSERT_NE(name, rows.end()) << joined(rows);
+    ASSERT_LT(name + 2, rows.end()) << joined(rows);
+    EXPECT_EQ(*(name + 1), "opqrst") << joined(rows);
+    bool told_below = false;
+    for (auto row = name + 2; row != rows.end(); ++row) {
+        told_below = told_below || row->find("Stopped") != std::string::npos;
+    }
+    EXPECT_TRUE(told_below) << joined(rows);
+    session.type("fg\r");
+    ASSERT_TRUE(session.wait_for("\x1b[K姓名：abcdefghijklmnopqrst")) << session.output();
+    session.type("\x03");
     ASSERT_TRUE(session.wait_for("$ ")) << session.output();
     session.type("exit\r");
     int status = session.finish();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -236,6 +237,28 @@ void program_session::set_line_mode() const {
     if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
     modes.c_lflag |= ECHO | ICANON;
     if (::tcsetattr(master_, TCSANOW, &modes) != 0) fail("tcsetattr");
+}
+
+void program_session::set_kill_key(unsigned char key) const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
+    modes.c_cc[VKILL] = key;
+    if (::tcsetattr(master_, TCSANOW, &modes) != 0) fail("tcsetattr");
+}
+
+void program_session::write_from_elsewhere(const std::string& bytes) const {
+    const char* name = ::ptsname(master_);
+    if (name == nullptr) fail("ptsname");
+    int fd = ::open(name, O_WRONLY | O_NOCTTY);
+    if (fd < 0) fail("open the terminal");
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail("write");
+    ::close(fd);
+}
+
+bool program_session::flow_control() const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
+    return (modes.c_iflag & IXON) != 0;
 }
 
 // The master side reports the modes of the terminal's slave side.

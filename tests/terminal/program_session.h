@@ -62,6 +62,17 @@ public:
     // program is stopped.
     void set_line_mode() const;
 
+    // The terminal's kill key (`stty kill`), as a person sets it at the
+    // shell while the program is stopped.
+    void set_kill_key(unsigned char key) const;
+
+    // Bytes another program writes to the terminal (a background job, a
+    // `wall` message): they show where the cursor is.
+    void write_from_elsewhere(const std::string& bytes) const;
+
+    // Flow control (Ctrl-S, Ctrl-Q) is on at the terminal.
+    bool flow_control() const;
+
     // Echo and line editing are on at the terminal (also after the
     // program has ended).
     bool echo_and_line_editing() const;

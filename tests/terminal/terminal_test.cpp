@@ -307,20 +307,26 @@ TEST_F(TerminalSession, StoppedAndContinuedTheModesAndColoursGoAndComeBack) {
     const std::string green = "\x1b[0;92;40m";
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
+    // Pressed while the program waits for keys, as a person presses it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for(reset)) << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
+    EXPECT_TRUE(session.flow_control());  // the shell's Ctrl-S as it was
     // As a shell would, once the stop has taken effect: a stop raised
     // after a continue was sent would discard it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.send_signal(SIGCONT);
     ASSERT_TRUE(session.wait_for(green)) << session.output();
     EXPECT_FALSE(session.echo_and_line_editing());
+    EXPECT_FALSE(session.flow_control());
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(session.flow_control());
     EXPECT_EQ(count_of(session.output(), reset), 2u) << session.output();
-    EXPECT_TRUE(ends_with(session.output(), choice_prompt + reset + green + "\r\x1b[K" +
+    // The stop leaves the prompt's line as Enter would, for the shell's words.
+    EXPECT_TRUE(ends_with(session.output(), choice_prompt + "\r\n" + reset + green + "\r\x1b[K" +
                                                 choice_prompt + "0\r\n正常结束！\r\n" + reset))
         << session.output();
 }

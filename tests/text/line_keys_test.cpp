@@ -96,14 +96,20 @@ TEST(LineKeys, NameTheKeysOfEveryCommonTerminal) {
 // answers, strings, mouse reports, paste marks and unused keys still go.
 std::string mark(line_key key) { return std::string(1, key_mark) + char(key_byte(key)); }
 
-std::string filtered(const std::vector<std::string>& reads, bool keys_whole) {
+// Each read as it comes; an empty one is a pause past the time an
+// unfinished sequence may take, and the bytes end with one.
+std::string filtered(const std::vector<std::string>& reads, bool keys_whole,
+                     typed_charset charset = typed_charset::utf8) {
     report_filter filter;
     filter.keys_whole = keys_whole;
+    filter.charset = charset;
     std::string typed;
-    for (const std::string& r : reads) {
-        std::string out(r.size() + 3, '\0');
-        size_t n = take_reports(filter, r.data(), r.size(), &out[0]);
-        n += end_of_read(filter, &out[n]);
+    std::vector<std::string> all = reads;
+    all.push_back("");
+    for (const std::string& r : all) {
+        std::string out(r.size() + longest_string + 3, '\0');
+        size_t n = r.empty() ? sequence_timed_out(filter, &out[0])
+                             : take_reports(filter, r.data(), r.size(), &out[0]);
         typed.append(out.data(), n);
     }
     return typed;
@@ -124,9 +130,12 @@ TEST(LineKeys, ComeOutOfTheTypedBytesAsMarks) {
          {"\x1b"
           "b"},
          mark(line_key::alt_b)},
-        {"Alt with another letter: the letter", {"\x1bx"}, "x"},
-        {"Escape alone at a read's end", {"ab\x1b"}, "ab" + mark(line_key::escape)},
+        {"Alt-Backspace", {"\x1b\x7f", "\x1b\x08"},
+         mark(line_key::alt_backspace) + mark(line_key::alt_backspace)},
+        {"Escape alone, then a pause", {"ab\x1b", ""}, "ab" + mark(line_key::escape)},
+        {"Escape, then its rest in the next read", {"\x1b", "[A"}, mark(line_key::up)},
         {"cut after its first bytes", {"\x1b[1;", "5D"}, mark(line_key::ctrl_left)},
+        {"cut after its introducer", {"\x1bO", "H"}, mark(line_key::home)},
         {"a position report", {"\x1b[12;3R7"}, "7"},
         {"an unused key (F5)", {"\x1b[15~x"}, "x"},
         {"a single shift", {"\x1bNxy"}, "y"},
@@ -143,6 +152,48 @@ TEST(LineKeys, ComeOutOfTheTypedBytesAsMarks) {
                        false),
               "abb");
     EXPECT_EQ(filtered({"ab\x1b"}, false), "ab");
+}
+
+// Every Alt key the line does not use goes whole, with a pause after it
+// or with the next key in the same read; a terminal's string goes only
+// when it comes whole, as a terminal sends it.
+TEST(LineKeys, IgnoreEveryAltKeyTheLineDoesNotUse) {
+    const struct {
+        const char* label;
+        std::vector<std::string> reads;
+        std::string typed;
+        typed_charset charset = typed_charset::utf8;
+    } cases[] = {
+        {"Alt-x", {"\x1bx", "y"}, "y"},
+        {"Alt-x and a key in one read", {"\x1bxy"}, "y"},
+        {"Alt-. Alt-u Alt-t Alt-y Alt-< Alt-1 Alt-#",
+         {"\x1b.\x1bu\x1bt\x1by\x1b<\x1b" "1\x1b#z"},
+         "z"},
+        {"Alt-Space", {"a\x1b ", "b"}, "ab"},
+        {"Alt-Enter", {"a\x1b\r", "b"}, "ab"},
+        {"Alt with a wide character", {"\x1b张", "y"}, "y"},
+        {"Alt with a wide character cut over reads", {"\x1b\xe5", "\xbc\xa0y"}, "y"},
+        {"Alt with a GBK character", {"\x1b\xd5\xc5y"}, "y", typed_charset::gbk},
+        {"Alt-[", {"\x1b[", "", "y"}, "y"},
+        {"Alt-O", {"\x1bO", "", "y"}, "y"},
+        {"Alt-N", {"\x1bN", "", "y"}, "y"},
+        {"Alt-]", {"\x1b]", "", "y"}, "y"},
+        {"Alt-] and keys before the pause", {"\x1b]", "ab", "", "y"}, "aby"},
+        {"Alt-_", {"\x1b_", "", "y"}, "y"},
+        {"Alt-^", {"\x1b^", "", "y"}, "y"},
+        {"Alt-Shift-P", {"\x1bP", "", "y"}, "y"},
+        {"Alt-Shift-X", {"\x1bX", "", "y"}, "y"},
+        {"Alt-] then Enter", {"\x1b]\r"}, "\r"},
+        {"Alt-] then an arrow", {"\x1b]a\x1b[D"}, "a" + mark(line_key::left)},
+        {"Alt-] then Esc", {"\x1b]a\x1b", ""}, "a" + mark(line_key::escape)},
+        {"a string past the bound", {"\x1b]" + std::string(longest_string, 'Q') + "y"},
+         std::string(longest_string, 'Q') + "y"},
+        {"a terminal's string, whole", {"a\x1b]11;rgb:0/0/0\x07", "b"}, "ab"},
+        {"a terminal's string ended by ST, in pieces", {"a\x1b]11;r", "gb:0\x1b", "\\b"}, "ab"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filtered(c.reads, true, c.charset), c.typed) << c.label;
+    }
 }
 
 TEST(LineKeys, MarkEveryKeyByItsOwnByte) {
