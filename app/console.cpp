@@ -142,9 +142,14 @@ bool skip_space() {
 // A number read dropped what was typed; at a terminal it will say so.
 void note_dropped() { hint_for_line(text::number_hint); }
 
-// A number read drops what it cannot take.
+// A number read drops what it cannot take: the word, and at a terminal
+// the rest of its line too, so that what follows a refused answer is not
+// taken for the answers after it.
 void drop_word() {
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) consume();
+    if (con.io.rows) {
+        for (int c = peek(); c >= 0 && c != '\n'; c = peek()) consume();
+    }
     note_dropped();
 }
 
@@ -219,6 +224,13 @@ bool read_int(int32_t& value) {
 
 bool read_three_ints(int32_t& first, int32_t& second, int32_t& third) {
     return read_int(first) && read_int(second) && read_int(third);
+}
+
+bool read_date_line(int32_t& year, int32_t& month, int32_t& day, bool& taken) {
+    if (!skip_space()) return false;
+    taken = date_line(stream, year, month, day);
+    con.screen.hint[0] = '\0';
+    return true;
 }
 
 bool read_real(float& value) {

@@ -21,6 +21,11 @@ void console_flush();
 [[nodiscard]] bool read_word(char* field, size_t width);
 [[nodiscard]] bool read_three_ints(int32_t& first, int32_t& second, int32_t& third);
 
+// For a person at a terminal: a date typed on a line of its own, whole
+// (see `date_line`): `taken` is false when the line held no date, and is
+// dropped.  False when the input ended first.
+[[nodiscard]] bool read_date_line(int32_t& year, int32_t& month, int32_t& day, bool& taken);
+
 // True once a read (or the pause) found the input ended: the dialogue is
 // over.
 bool input_ended();

@@ -49,6 +49,9 @@ long menu_rows() {
 // True when the user ended the program, false when the input ended first.
 bool dialogue() {
     set_console_colors();
+    // After the colours' clear, so that the person sees them.
+    tell_data_file_waiting();
+    tell_waiting_copies();
     for (;;) {
         if (!make_room(menu_rows(), text::pause_prompt)) return false;
         for (const char* line : menu_lines) say(line);

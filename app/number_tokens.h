@@ -20,3 +20,11 @@ bool starts_real(const input_stream& in);
 
 // Reads one real token into `d`.
 void scan_real(const input_stream& in, decimal& d);
+
+// A date typed on a line of its own, as people write one: three numbers
+// parted by blanks, '-', '/', '.', or by 年 and 月 (in GBK), with 日 after
+// the day allowed, as "1990 5 3", "1990-5-3", "1990/5/3", "1990.5.3" or
+// "1990年5月3日".  Takes the whole line from the reading point, its line
+// break included, whatever it holds; true when it was such a date, whose
+// numbers are then in `year`, `month` and `day`.
+bool date_line(const input_stream& in, int32_t& year, int32_t& month, int32_t& day);

@@ -1,20 +1,94 @@
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "../app/console.h"
 #include "../app/texts.h"
 #include "../platform/platform.h"
+#include "../platform/text/saving.h"
 #include "../roster/engineer.h"
 #include "data_image.h"
 #include "file_failure.h"
+#include "file_memory.h"
 #include "files.h"
 
 namespace {
 
 const char data_file[] = "engineer.txt";
 
-// A load reads here first, so that a short piece at the end of the file
-// reaches no slot.
-char file_image[sizeof(engineer) * MAX_ENGINEERS];
+constexpr size_t largest_data_file = sizeof(engineer) * MAX_ENGINEERS;
+
+// The data file as this run knows it, and its bytes as a load or a save
+// finds them: a load reads one byte past ten records, to know there is
+// more; a save reads up to the largest file it keeps a backup of, and one
+// byte more, to know it is larger.  No file is read further than that.
+struct data_file_state {
+    file_memory seen;
+    char found[largest_kept_file + 1];
+};
+
+data_file_state state;
+
+void name_backup(int number, char* name, size_t cap) { backup_name(data_file, number, name, cap); }
+
+int32_t clamped(unsigned long long n) {
+    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+// A line of the program's own on standard error (the screen at a terminal),
+// its name shown as the console shows any name.
+template <class... A>
+void tell(const char* format, const A&... a) {
+    char line[512];
+    const text_arg args[sizeof...(A) + 1] = {text_value(a)...};
+    size_t n = format_text(line, sizeof line - 1, format, args, sizeof...(A), person_at_terminal());
+    line[n] = '\0';
+    say_error(line);
+}
+
+// The `n` bytes the file holds, which this run has not seen, are kept
+// whole under the next free backup name before the save writes over them,
+// and stay there: they may be the only copy of those records.  A backup
+// that already holds them is enough.  False, with the reason in `error`,
+// when no backup could be made.
+bool back_up(size_t n, int& error) {
+    using backup_name_text = char[4200];
+    backup_name_text name;
+    int32_t records = clamped(n / sizeof(engineer));
+    if (backup_holding(data_file, state.found, n, name, sizeof name)) {
+        tell(text::save_backup_there, records, name);
+        return true;
+    }
+    new_file_result made =
+        write_new_file(name_backup, backup_names, state.found, n, name, sizeof name);
+    if (made != new_file_result::done && made != new_file_result::kept) {
+        error = made == new_file_result::exists ? EEXIST : file_error();
+        return false;
+    }
+    tell(text::save_backed_up, records, name);
+    return true;
+}
+
+// Before a save writes over the file: true when nothing in it is lost by
+// the save (no file, an empty one, the bytes this run last read or wrote,
+// the bytes being written) or when what is there was kept first.  A file
+// that cannot be read, or that is larger than any backup the program
+// makes, is not written over.
+bool old_file_kept(const data_image& image, int& error) {
+    long got = read_file(data_file, state.found, sizeof state.found);
+    if (got < 0) {
+        error = file_error();
+        return error == ENOENT;
+    }
+    size_t n = static_cast<size_t>(got);
+    if (n > largest_kept_file) {
+        error = EFBIG;
+        return false;
+    }
+    if (n == 0 || state.seen.holds(state.found, n)) return true;
+    if (n == image.size && std::memcmp(state.found, image.bytes, n) == 0) return true;
+    return back_up(n, error);
+}
 
 }  // namespace
 
@@ -24,12 +98,24 @@ data_image roster_image() {
             sizeof(engineer) * static_cast<size_t>(engineer_count)};
 }
 
+bool data_file_holds(const data_image& image) {
+    long got = read_file(data_file, state.found, image.size + 1);
+    return got >= 0 && static_cast<size_t>(got) == image.size &&
+           std::memcmp(state.found, image.bytes, image.size) == 0;
+}
+
 // The records go to a new file that replaces "engineer.txt" only once it is
 // whole and on the disk: a failed save leaves the last good copy in place.
 void save_engineers() {
     data_image image = roster_image();
+    int error = 0;
+    if (!old_file_kept(image, error)) {
+        say(text::save_cannot_open);
+        say_file_failure(data_file, error);
+        return;
+    }
     replace_result result = replace_file(data_file, image.bytes, image.size, false);
-    int error = file_error();
+    error = file_error();
     switch (result) {
         case replace_result::cannot_open:
             say(text::save_cannot_open);
@@ -40,6 +126,7 @@ void save_engineers() {
             say_file_failure(data_file, error);
             return;
         case replace_result::done:
+            state.seen.remember(image.bytes, image.size);
             say(text::saved);
             saved_flag = 1;
             return;
@@ -47,7 +134,8 @@ void save_engineers() {
 }
 
 void load_engineers() {
-    long got = read_file(data_file, file_image, sizeof file_image);
+    unsigned long long whole = 0;
+    long got = read_file(data_file, state.found, largest_data_file + 1, &whole);
     if (got < 0) {
         int error = file_error();
         say(text::cannot_open);
@@ -55,8 +143,27 @@ void load_engineers() {
         tell_waiting_copies();
         return;
     }
-    // Whole records only; a short piece at the end goes into no slot.
-    engineer_count = static_cast<int32_t>(static_cast<size_t>(got) / sizeof(engineer));
-    std::memcpy(engineers, file_image, sizeof(engineer) * static_cast<size_t>(engineer_count));
+    // Whole records only, ten at most; a short piece at the end goes into
+    // no slot.
+    size_t n = static_cast<size_t>(got);
+    size_t records = (n < largest_data_file ? n : largest_data_file) / sizeof(engineer);
+    size_t taken = records * sizeof(engineer);
+    engineer_count = static_cast<int32_t>(records);
+    std::memcpy(engineers, state.found, taken);
+    state.seen.remember(state.found, taken);
+    if (whole < n) whole = n;
+    if (whole > taken) {
+        unsigned long long rest = whole - taken;
+        tell(text::load_left_out, clamped(rest / sizeof(engineer)),
+             clamped(rest % sizeof(engineer)));
+    }
     tell_waiting_copies();
+}
+
+void tell_data_file_waiting() {
+    if (!person_at_terminal() || engineer_count > 0) return;
+    char none[1];
+    unsigned long long whole = 0;
+    if (read_file(data_file, none, 0, &whole) < 0) return;
+    if (whole >= sizeof(engineer)) say(text::data_file_waiting, clamped(whole / sizeof(engineer)));
 }

@@ -34,3 +34,11 @@ void backup_name(const char* base, int number, char* name, size_t cap) {
         std::snprintf(name, cap, "%s~%d", base, number);
     }
 }
+
+bool backup_holding(const char* base, const char* bytes, size_t n, char* name, size_t cap) {
+    for (int number = 0; number < backup_names; ++number) {
+        backup_name(base, number, name, cap);
+        if (holds_same_bytes(name, bytes, n)) return true;
+    }
+    return false;
+}
