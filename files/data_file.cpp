@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
@@ -46,26 +47,33 @@ void tell(const char* format, const A&... a) {
     say_error(line);
 }
 
+// A backup the save keeps of what the file held: its name, and whether
+// this save made it (an earlier one may hold the same bytes).
+struct kept_backup {
+    char name[4200];
+    int32_t records;
+    bool made;
+    bool there;
+};
+
 // The `n` bytes the file holds, which this run has not seen, are kept
 // whole under the next free backup name before the save writes over them,
 // and stay there: they may be the only copy of those records.  A backup
 // that already holds them is enough.  False, with the reason in `error`,
 // when no backup could be made.
-bool back_up(size_t n, int& error) {
-    using backup_name_text = char[4200];
-    backup_name_text name;
-    int32_t records = clamped(n / sizeof(engineer));
-    if (backup_holding(data_file, state.found, n, name, sizeof name)) {
-        tell(text::save_backup_there, records, name);
+bool back_up(size_t n, kept_backup& kept, int& error) {
+    kept.records = clamped(n / sizeof(engineer));
+    if (backup_holding(data_file, state.found, n, kept.name, sizeof kept.name)) {
+        kept.there = true;
         return true;
     }
     new_file_result made =
-        write_new_file(name_backup, backup_names, state.found, n, name, sizeof name);
+        write_new_file(name_backup, backup_names, state.found, n, kept.name, sizeof kept.name);
     if (made != new_file_result::done && made != new_file_result::kept) {
         error = made == new_file_result::exists ? EEXIST : file_error();
         return false;
     }
-    tell(text::save_backed_up, records, name);
+    kept.made = kept.there = true;
     return true;
 }
 
@@ -74,7 +82,7 @@ bool back_up(size_t n, int& error) {
 // the bytes being written) or when what is there was kept first.  A file
 // that cannot be read, or that is larger than any backup the program
 // makes, is not written over.
-bool old_file_kept(const data_image& image, int& error) {
+bool old_file_kept(const data_image& image, kept_backup& kept, int& error) {
     long got = read_file(data_file, state.found, sizeof state.found);
     if (got < 0) {
         error = file_error();
@@ -87,7 +95,19 @@ bool old_file_kept(const data_image& image, int& error) {
     }
     if (n == 0 || state.seen.holds(state.found, n)) return true;
     if (n == image.size && std::memcmp(state.found, image.bytes, n) == 0) return true;
-    return back_up(n, error);
+    return back_up(n, kept, error);
+}
+
+// A save that could not even open the file changed nothing: the backup it
+// made holds what the file still holds, and goes again.  After any other
+// outcome it stays, and the person is told where it is.
+void settle_backup(const kept_backup& kept, replace_result result) {
+    if (!kept.there) return;
+    if (result == replace_result::cannot_open) {
+        if (kept.made) std::remove(kept.name);
+        return;
+    }
+    tell(kept.made ? text::save_backed_up : text::save_backup_there, kept.records, kept.name);
 }
 
 }  // namespace
@@ -109,13 +129,15 @@ bool data_file_holds(const data_image& image) {
 void save_engineers() {
     data_image image = roster_image();
     int error = 0;
-    if (!old_file_kept(image, error)) {
+    kept_backup kept{};
+    if (!old_file_kept(image, kept, error)) {
         say(text::save_cannot_open);
         say_file_failure(data_file, error);
         return;
     }
     replace_result result = replace_file(data_file, image.bytes, image.size, false);
     error = file_error();
+    settle_backup(kept, result);
     switch (result) {
         case replace_result::cannot_open:
             say(text::save_cannot_open);

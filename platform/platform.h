@@ -93,10 +93,12 @@ struct own_file {
 // `max` of them; `total` counts them all.  Returns how many are in `files`.
 size_t own_files_beginning(const char* prefix, own_file* files, size_t max, size_t& total);
 
-// True when `name` is a regular file of the user's own, with no other
-// name, that holds exactly the `n` bytes.  Read a piece at a time: a file
-// of another size is not read at all.
-bool holds_same_bytes(const char* name, const char* bytes, size_t n);
+// same: `name` is a regular file of the user's own, with no other name,
+// that holds exactly the `n` bytes; missing: nothing has that name; other:
+// anything else.  Read a piece at a time: a file of another size is not
+// read at all.
+enum class same_bytes { same, missing, other };
+same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n);
 
 // Reads up to `cap` bytes of the file `name` into `buf`, after any save of
 // it that another program is making.  Returns the number read (less than

@@ -39,7 +39,7 @@ void keep_newest(const own_file& f, own_file* files, size_t max, size_t& kept) {
     if (kept < max) ++kept;
 }
 
-bool same_bytes(int fd, const char* bytes, size_t n) {
+bool equal_bytes(int fd, const char* bytes, size_t n) {
     char piece[4096];
     for (size_t at = 0; at < n;) {
         size_t want = n - at < sizeof piece ? n - at : sizeof piece;
@@ -97,12 +97,12 @@ size_t own_files_beginning(const char* prefix, own_file* files, size_t max, size
 }
 
 // Opened without following a link and without waiting on a pipe.
-bool holds_same_bytes(const char* name, const char* bytes, size_t n) {
+same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n) {
     int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? same_bytes::missing : same_bytes::other;
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 && own_regular(st) &&
-                static_cast<unsigned long long>(st.st_size) == n && same_bytes(fd, bytes, n);
+                static_cast<unsigned long long>(st.st_size) == n && equal_bytes(fd, bytes, n);
     ::close(fd);
-    return same;
+    return same ? same_bytes::same : same_bytes::other;
 }

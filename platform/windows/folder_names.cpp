@@ -85,10 +85,14 @@ size_t own_files_beginning(const char* prefix, own_file* files, size_t max, size
     return kept;
 }
 
-bool holds_same_bytes(const char* name, const char* bytes, size_t n) {
+same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n) {
     HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? same_bytes::missing
+                                                                       : same_bytes::other;
+    }
     LARGE_INTEGER size;
     bool same = GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) &&
                 static_cast<unsigned long long>(size.QuadPart) == n;
@@ -100,5 +104,5 @@ bool holds_same_bytes(const char* name, const char* bytes, size_t n) {
         at += r;
     }
     CloseHandle(h);
-    return same;
+    return same ? same_bytes::same : same_bytes::other;
 }

@@ -62,7 +62,12 @@ void run_table(bool unnamed) {
     const std::string failed = gbk("工程师信息未保存，另存失败！\n");
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
+    // The data file is looked at first (there is none here): records it
+    // holds byte for byte need no copy.
+    auto made = std::find_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c != "lstat"; });
+    ASSERT_NE(made, calls.end());
+    EXPECT_EQ(*made, unnamed ? "open_tmpfile" : "mkstemp");
     // The folder is synced once the copy has its name, so that the name
     // reaches the disk too.
     size_t named = 0;
