@@ -56,16 +56,26 @@ std::string unblanked(std::string s) {
 
 void PrintTo(const screen_case& c, std::ostream* os) { *os << c.label; }
 
-// The time a notice gives a file `age` seconds old.
-std::string shown_time(long age) {
-    std::time_t t = std::time(nullptr) - age;
+// The time a notice gives a file made `age` seconds before `base`.
+std::string shown_time(std::time_t base, long age) {
+    std::time_t t = base - age;
     char out[32];
     std::strftime(out, sizeof out, "%Y-%m-%d %H:%M", std::localtime(&t));
     return out;
 }
 
+// The notice of a file `age` seconds old; its time is filled in once the
+// files are made ("@age@").
 std::string told(const std::string& name, const std::string& contents, long age) {
-    return "发现 " + name + "（" + contents + "，" + shown_time(age) + "），可按 README 的步骤取回";
+    return "发现 " + name + "（" + contents + "，@" + std::to_string(age) + "@），可按 README 的步骤取回";
+}
+
+std::string with_times(std::string part, std::time_t base) {
+    size_t at = part.find('@');
+    if (at == std::string::npos) return part;
+    size_t end = part.find('@', at + 1);
+    long age = std::stol(part.substr(at + 1, end - at - 1));
+    return part.replace(at, end - at + 1, shown_time(base, age));
 }
 
 // What the window shows after the last clear: the rows a screen model
@@ -192,14 +202,14 @@ protected:
                 continue;
             }
             scratch.write(f.name, f.bytes);
-            struct timeval times[2];
-            gettimeofday(&times[0], nullptr);
-            times[0].tv_sec -= f.age;
+            struct timeval times[2] = {};
+            times[0].tv_sec = base - f.age;
             times[1] = times[0];
             ASSERT_EQ(utimes(path.c_str(), times), 0);
         }
     }
     scratch_dir scratch, elsewhere;
+    std::time_t base = std::time(nullptr);
 };
 
 TEST_P(TerminalNotices, SeenOnTheScreenAfterTheClear) {
@@ -220,10 +230,11 @@ TEST_P(TerminalNotices, SeenOnTheScreenAfterTheClear) {
     shown = unblanked(shown);
     size_t at = 0;
     for (const std::string& part : c.on_screen) {
-        size_t found = shown.find(unblanked(part), at);
-        ASSERT_NE(found, std::string::npos) << "not on the screen in order: " << part << "\n"
+        std::string wanted = unblanked(with_times(part, base));
+        size_t found = shown.find(wanted, at);
+        ASSERT_NE(found, std::string::npos) << "not on the screen in order: " << wanted << "\n"
                                             << shown;
-        at = found + unblanked(part).size();
+        at = found + wanted.size();
     }
     const std::string all = without_carriage_returns(session.output());
     for (const std::string& part : c.never_shown) {
