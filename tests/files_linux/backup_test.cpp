@@ -5,6 +5,7 @@
 // it.  Linux only: the fault-injection library.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,6 +198,32 @@ TEST(BackupFaults, KilledAfterEveryCallBothVersionsSurvive) {
         }
         std::printf("%s: %zu calls, %d runs\n", row.name, calls.size(), runs);
     }
+}
+
+// "engineer.txt" a link to a file in another folder, written in place (it
+// has a second name there): the copy of its old bytes is named after the
+// name the person gave, beside it, where the notices and the guide look;
+// nothing is left in the other folder.
+TEST(BackupFaults, LinkedFileIsKeptUnderThePersonsName) {
+    auto make = [](const scratch_dir& dir) {
+        ASSERT_EQ(mkdir(dir.file("data").c_str(), 0700), 0);
+        dir.write("data/roster.bin", old_data);
+        ASSERT_EQ(link(dir.file("data/roster.bin").c_str(), dir.file("data/second").c_str()), 0);
+        ASSERT_EQ(symlink("data/roster.bin", dir.file("engineer.txt").c_str()), 0);
+    };
+    scratch_dir counted, logs, dir;
+    make(counted);
+    save_in(counted, {{"FAULT_LOG", logs.file("calls")}});
+    std::vector<std::string> calls = logged_calls(logs.file("calls"));
+    size_t written = first(calls, "pwrite");
+    ASSERT_LE(written, calls.size()) << "not written in place";
+    make(dir);
+    run_result r =
+        save_in(dir, {{"FAULT_AT", std::to_string(written)}, {"FAULT_KIND", "kill_before"}});
+    EXPECT_EQ(r.status, -1) << "the program was not killed";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "engineer.txt", "engineer.txt~"}));
+    EXPECT_EQ(dir.read("engineer.txt~"), old_data);
+    EXPECT_FALSE(dir.exists("data/roster.bin~")) << "a backup where no one looks";
 }
 
 // Saves in place cut off before the file is written, over and over: the
