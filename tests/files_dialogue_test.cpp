@@ -213,6 +213,7 @@ const std::string three = crafted_records(3);
 const std::string eleven = crafted_records(11);
 const std::string odd = crafted_records(3) + noise(80, 11);  // 560 bytes
 const std::string short_piece = noise(100, 12);              // no whole record
+const std::string mebibyte = noise(1 << 20, 13);
 const std::string ended_unsaved = gbk("输入已结束，工程师信息未保存！\n");
 const std::string emergency_told = gbk("工程师信息未保存，已另存为 engineer.txt.save\n");
 
@@ -240,6 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                     false, "", "0\n", false,
                     {{"engineer.txt", ""}, {"engineer.txt~", short_piece}},
                     left_out_told(0, 100) + backup_told(0, "engineer.txt~")},
+        // A file larger than any backup the program makes is not written
+        // over: the save says why, and the file stays whole.
+        unseen_case{"MebibyteLoadedInPart", {{"engineer.txt", mebibyte}}, "11\n6\n", 3, false,
+                    false, "", "0\n", false, {{"engineer.txt", mebibyte}},
+                    left_out_told(6543, 96) + failure_told("engineer.txt", "文件超出了允许的大小") +
+                        ended_unsaved},
         // Another program saved between the load and the save.
         unseen_case{"AnotherProgramsSave", {{"engineer.txt", three}}, "11\n", 2, false, true,
                     eleven.substr(0, 320), "6\n0\n", false,
