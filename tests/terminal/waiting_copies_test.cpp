@@ -189,6 +189,14 @@ const screen_case cases[] = {
      {},
      {},
      2000, 1, 2, pause_line, save_after_pause},
+    {"RestOfATooLargeNumberLineIsDropped",
+     {},
+     {{choice_prompt, "1"}, {"编号:", "99999999999 7 zs"}, {"请输入数字：", "8"}, {"姓名：", "ls"},
+      {"籍贯：", "bj"}, {"地址：", "ca"}, {"电话：", "123"}, {"出生年月:", "2000 1 3"},
+      {"基本工资:", "300"}, {"月有效工作日天数:", "22"}, {"工作年限:", "5"}},
+     {},
+     {},
+     2000, 1, 3, pause_line, save_after_pause},
 };
 
 class TerminalNotices : public ::testing::TestWithParam<screen_case> {
