@@ -179,6 +179,8 @@ class DataFileUnseen : public ::testing::TestWithParam<unseen_case> {};
 
 TEST_P(DataFileUnseen, KeptWholeBeforeTheSaveAndSaidOnStandardError) {
     const unseen_case& c = GetParam();
+    if ((c.lock_first || c.terminate) && under_launcher())
+        GTEST_SKIP() << "no lock of this system's and no signal reach the emulated program";
     scratch_dir dir;
     for (const auto& f : c.before) dir.write(f.first, f.second);
     int held = -1;
