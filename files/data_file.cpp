@@ -176,8 +176,9 @@ void load_engineers() {
     if (whole < n) whole = n;
     if (whole > taken) {
         unsigned long long rest = whole - taken;
-        tell(text::load_left_out, clamped(rest / sizeof(engineer)),
-             clamped(rest % sizeof(engineer)));
+        // A file larger than any backup is not written over by a save.
+        tell(whole > largest_kept_file ? text::load_left_out_large : text::load_left_out,
+             clamped(rest / sizeof(engineer)), clamped(rest % sizeof(engineer)));
     }
     tell_waiting_copies();
 }

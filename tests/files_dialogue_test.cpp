@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         // over: the save says why, and the file stays whole.
         unseen_case{"MebibyteLoadedInPart", {{"engineer.txt", mebibyte}}, "11\n6\n", 3, false,
                     false, "", "0\n", false, {{"engineer.txt", mebibyte}},
-                    left_out_told(6543, 96) + failure_told("engineer.txt", "文件超出了允许的大小") +
+                    gbk("engineer.txt 中有 6543 个记录和 96 个字节未读入；文件太大，保存时不会改写它\n") +
+                        failure_told("engineer.txt", "文件超出了允许的大小") +
                         ended_unsaved},
         // Another program saved between the load and the save.
         unseen_case{"AnotherProgramsSave", {{"engineer.txt", three}}, "11\n", 2, false, true,
