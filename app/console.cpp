@@ -142,10 +142,20 @@ bool skip_space() {
 // A number read dropped what was typed; at a terminal it will say so.
 void note_dropped() { hint_for_line(text::number_hint); }
 
-// A number read drops what it cannot take.
+// A number read refused what was typed.  At a terminal the rest of its
+// line goes too, so that what follows a refused answer is not taken for
+// the answers after it; it will say so.
+void refused() {
+    if (con.io.rows) {
+        for (int c = peek(); c >= 0 && c != '\n'; c = peek()) consume();
+    }
+    note_dropped();
+}
+
+// A number read drops the word it cannot take.
 void drop_word() {
     for (int c = peek(); c >= 0 && !is_space(c); c = peek()) consume();
-    note_dropped();
+    refused();
 }
 
 // Nothing but blanks before the reading point since the last line break
@@ -208,7 +218,7 @@ bool read_int(int32_t& value) {
         bool negative;
         int64_t magnitude;
         if (!integer_token(stream, negative, magnitude)) {
-            note_dropped();
+            refused();
             continue;
         }
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
@@ -219,6 +229,15 @@ bool read_int(int32_t& value) {
 
 bool read_three_ints(int32_t& first, int32_t& second, int32_t& third) {
     return read_int(first) && read_int(second) && read_int(third);
+}
+
+bool read_date_line(int32_t& year, int32_t& month, int32_t& day,
+                    bool (*fits)(int32_t year, int32_t month, int32_t day), bool& taken) {
+    if (!skip_space()) return false;
+    taken = date_line(stream, year, month, day) && fits(year, month, day);
+    if (!taken) drop_line(stream);
+    con.screen.hint[0] = '\0';
+    return true;
 }
 
 bool read_real(float& value) {
@@ -234,7 +253,7 @@ bool read_real(float& value) {
             con.screen.hint[0] = '\0';
             return true;
         }
-        note_dropped();
+        refused();
     }
 }
 

@@ -21,6 +21,15 @@ void console_flush();
 [[nodiscard]] bool read_word(char* field, size_t width);
 [[nodiscard]] bool read_three_ints(int32_t& first, int32_t& second, int32_t& third);
 
+// For a person at a terminal: a date typed as people write one (see
+// `date_line`).  `taken` is false when the line held no date that `fits`,
+// and the rest of that line is then dropped, so that none of it is taken
+// for the answers after the date; what follows a date taken stays, as
+// answers typed ahead.  False when the input ended first.
+[[nodiscard]] bool read_date_line(int32_t& year, int32_t& month, int32_t& day,
+                                  bool (*fits)(int32_t year, int32_t month, int32_t day),
+                                  bool& taken);
+
 // True once a read (or the pause) found the input ended: the dialogue is
 // over.
 bool input_ended();

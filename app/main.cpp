@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     const char* no_color = std::getenv("NO_COLOR");
     if (no_color != nullptr && no_color[0] != '\0') io.colors = nullptr;
     console_attach(io);
-    tell_waiting_copies();
     int status = run_menu();
     close_terminal();
     // Like the standard tools: output that never arrived is no success.

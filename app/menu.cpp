@@ -49,9 +49,15 @@ long menu_rows() {
 // True when the user ended the program, false when the input ended first.
 bool dialogue() {
     set_console_colors();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!make_room(menu_rows(), text::pause_prompt)) return false;
         for (const char* line : menu_lines) say(line);
+        // Under the first menu, after the colours' clear, where the person
+        // sees them with the question.
+        if (first) {
+            tell_data_file_waiting();
+            tell_waiting_copies();
+        }
         say(text::choice_prompt);
         if (!read_int(menu_choice)) return false;
         if (menu_choice >= 1 && menu_choice <= 11) {

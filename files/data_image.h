@@ -11,3 +11,7 @@ struct data_image {
 };
 
 data_image roster_image();
+
+// True when "engineer.txt" holds exactly the bytes of `image`: nothing of
+// them would be lost without another copy.
+bool data_file_holds(const data_image& image);

@@ -46,6 +46,7 @@ void save_emergency_copy() {
     if (engineer_count <= 0 || saved_flag != 0 || copy.asked) return;
     copy.asked = true;
     data_image image = roster_image();
+    if (data_file_holds(image)) return;
     copy_name_text name;
     new_file_result made =
         write_new_file(copy_name, last_copy_number + 1, image.bytes, image.size, name, sizeof name);

@@ -83,12 +83,32 @@ using file_name = char[96];
 // opened.  Returns how many were found.
 size_t names_beginning(const char* prefix, file_name* names, size_t max);
 
+// A file of the user's own in the working directory, as a notice tells
+// of it.
+struct own_file {
+    file_name name;
+    unsigned long long size;
+    long long modified;  // seconds since 1970
+};
+
+// The user's own regular files (no link, no other user's) in the working
+// directory whose names begin with `prefix`, the newest first, at most
+// `max` of them; `total` counts them all.  Returns how many are in `files`.
+size_t own_files_beginning(const char* prefix, own_file* files, size_t max, size_t& total);
+
+// same: `name` is a regular file of the user's own, with no other name,
+// that holds exactly the `n` bytes; missing: nothing has that name; other:
+// anything else.  Read a piece at a time: a file of another size is not
+// read at all.
+enum class same_bytes { same, missing, other };
+same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n);
+
 // Reads up to `cap` bytes of the file `name` into `buf`, after any save of
 // it that another program is making.  Returns the number read (less than
 // `cap` at the end of the file), or -1 when the file cannot be opened as a
 // regular file, another program holds it for longer than a load waits, or
-// a read fails.
-long read_file(const char* name, char* buf, size_t cap);
+// a read fails.  `whole`, where given, gets the file's size.
+long read_file(const char* name, char* buf, size_t cap, unsigned long long* whole = nullptr);
 
 // What file_error gives where the name holds neither a file nor a folder
 // (a device, a named pipe).

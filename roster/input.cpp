@@ -5,8 +5,32 @@
 
 namespace {
 
+bool is_birth_date(int32_t year, int32_t month, int32_t day) {
+    return year >= 1901 && year <= 2006 && is_valid_date(year, month, day);
+}
+
+// A person at a terminal types the date on one line, as people write
+// dates; a line that is no valid date is refused whole, with the form it
+// needs, and the whole date is asked again.
+bool read_typed_birth_date(engineer& e) {
+    for (;;) {
+        int32_t year = 0, month = 0, day = 0;
+        bool taken = false;
+        if (!read_date_line(year, month, day, is_birth_date, taken)) return false;
+        if (taken) {
+            e.birth_year = year;
+            e.birth_month = month;
+            e.birth_day = day;
+            say(text::line_break);
+            return true;
+        }
+        hint_for_line(text::date_hint);
+    }
+}
+
 bool read_birth_date(engineer& e) {
     say(text::birth_prompt);
+    if (person_at_terminal()) return read_typed_birth_date(e);
     if (!read_three_ints(e.birth_year, e.birth_month, e.birth_day)) return false;
     // A rejected year discards the month and day typed with it; a rejected
     // month keeps the day, which is then judged against the new month.

@@ -2,9 +2,14 @@
 // reach "engineer.txt" and "report.txt", what the user is told, and that no
 // failure loses the last good data file or claims a success.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <map>
 
 #include <algorithm>
 #include <cstdint>
@@ -62,6 +67,21 @@ std::string printed(double v) {
     return buf;
 }
 
+// What a save says on standard error when it kept a file this run never
+// read, and what a load says when it left part of the file out.
+std::string backup_told(int records, const std::string& name) {
+    return gbk("保存前已把 engineer.txt 原有的 " + std::to_string(records) + " 个记录备份为 " +
+               name + "（这些记录本次没有读入）\n");
+}
+std::string backup_there_told(int records, const std::string& name) {
+    return gbk("engineer.txt 原有的 " + std::to_string(records) + " 个记录已在备份 " + name +
+               " 中（这些记录本次没有读入）\n");
+}
+std::string left_out_told(int records, int bytes) {
+    return gbk("engineer.txt 中有 " + std::to_string(records) + " 个记录和 " +
+               std::to_string(bytes) + " 个字节未读入；保存时会先备份原文件\n");
+}
+
 // ---------------------------------------------------------------------------
 // The data file's bytes.
 
@@ -107,7 +127,19 @@ TEST_P(DataFileLoadThenSave, GivesBackEveryByteOfTheWholeRecords) {
     }
     EXPECT_EQ(dir.read("engineer.txt"), c.file.substr(0, c.records * record::size));
     EXPECT_NE(r.out.find(screen(6, gbk("信息保存成功！\n"))), std::string::npos);
-    expect_ending(r, c.records == 0 ? ending::empty : ending::saved);
+    // What the load left out is kept whole before the save writes over it.
+    size_t taken = c.records * record::size;
+    std::string told;
+    if (c.file.size() > taken) {
+        size_t rest = c.file.size() - taken;
+        told = left_out_told(static_cast<int>(rest / record::size),
+                             static_cast<int>(rest % record::size)) +
+               backup_told(static_cast<int>(c.file.size() / record::size), "engineer.txt~");
+        EXPECT_EQ(dir.read("engineer.txt~"), c.file);
+    } else {
+        EXPECT_FALSE(dir.exists("engineer.txt~"));
+    }
+    expect_ending(r, c.records == 0 ? ending::empty : ending::saved, told);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,6 +150,145 @@ INSTANTIATE_TEST_SUITE_P(
                       reload_case{"OneByteShortOfARecord", crafted_records(2).substr(0, 319), 1},
                       reload_case{"Empty", "", 0}),
     [](const ::testing::TestParamInfo<reload_case>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// A save never writes over records the run has not seen: what "engineer.txt"
+// holds beyond what this run last read from it or wrote to it is kept
+// whole under the next free backup name first, and stays.  Standard output
+// is the dialogue's alone; the new lines go to standard error.
+
+using folder = std::map<std::string, std::string>;
+
+struct unseen_case {
+    const char* name;
+    folder before;        // the folder at the start
+    std::string first;    // typed first
+    int prompts;          // the menu prompts shown once `first` is done
+    bool lock_first;      // another program holds "engineer.txt" meanwhile
+    bool other_save;      // then another program writes `other` to it
+    std::string other;
+    std::string then;     // typed after that
+    bool terminate;       // SIGTERM at the prompt, not the end of input (`then` empty)
+    folder after;         // the whole folder at the end
+    std::string err;      // standard error, GBK
+};
+
+void PrintTo(const unseen_case& c, std::ostream* os) { *os << c.name; }
+
+class DataFileUnseen : public ::testing::TestWithParam<unseen_case> {};
+
+TEST_P(DataFileUnseen, KeptWholeBeforeTheSaveAndSaidOnStandardError) {
+    const unseen_case& c = GetParam();
+    if ((c.lock_first || c.terminate) && under_launcher())
+        GTEST_SKIP() << "no lock of this system's and no signal reach the emulated program";
+    scratch_dir dir;
+    for (const auto& f : c.before) dir.write(f.first, f.second);
+    int held = -1;
+    if (c.lock_first) {
+        held = open(dir.file("engineer.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    session s(dir);
+    s.send(c.first);
+    ASSERT_TRUE(s.wait_for(prompt_gbk(), c.prompts)) << s.out;
+    if (held >= 0) close(held);
+    if (c.other_save) dir.write("engineer.txt", c.other);
+    s.send(c.then);
+    run_result r;
+    if (c.terminate) {  // at the prompt `first` left
+        kill(s.pid, SIGTERM);
+        r = s.wait_end();
+    } else {
+        r = s.finish();
+    }
+    folder found;
+    for (const std::string& name : dir.names()) found[name] = dir.read(name);
+    EXPECT_EQ(found, c.after);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* word : {"备份", "未读入"}) {
+        EXPECT_EQ(r.out.find(gbk(word)), std::string::npos) << "said on standard output";
+    }
+}
+
+const std::string three = crafted_records(3);
+const std::string eleven = crafted_records(11);
+const std::string odd = crafted_records(3) + noise(80, 11);  // 560 bytes
+const std::string short_piece = noise(100, 12);              // no whole record
+const std::string mebibyte = noise(1 << 20, 13);
+const std::string ended_unsaved = gbk("输入已结束，工程师信息未保存！\n");
+const std::string emergency_told = gbk("工程师信息未保存，已另存为 engineer.txt.save\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DataFileUnseen,
+    ::testing::Values(
+        // Saved before any load: the three records are kept, the file emptied.
+        unseen_case{"SaveBeforeLoad", {{"engineer.txt", three}}, "6\n", 2, false, false, "",
+                    "0\n", false, {{"engineer.txt", ""}, {"engineer.txt~", three}},
+                    backup_told(3, "engineer.txt~")},
+        unseen_case{"AddAndSaveBeforeLoad", {{"engineer.txt", three}}, typed_add(zhang) + "6\n",
+                    3, false, false, "", "0\n", false,
+                    {{"engineer.txt", image(zhang)}, {"engineer.txt~", three}},
+                    backup_told(3, "engineer.txt~")},
+        // Loaded in part: a length that is not whole records, eleven records,
+        // nothing loadable.
+        unseen_case{"OddLength", {{"engineer.txt", odd}}, "11\n6\n", 3, false, false, "",
+                    "0\n", false, {{"engineer.txt", three}, {"engineer.txt~", odd}},
+                    left_out_told(0, 80) + backup_told(3, "engineer.txt~")},
+        unseen_case{"ElevenRecords", {{"engineer.txt", eleven}}, "11\n6\n", 3, false, false,
+                    "", "0\n", false,
+                    {{"engineer.txt", eleven.substr(0, 1600)}, {"engineer.txt~", eleven}},
+                    left_out_told(1, 0) + backup_told(11, "engineer.txt~")},
+        unseen_case{"NothingLoadable", {{"engineer.txt", short_piece}}, "11\n6\n", 3, false,
+                    false, "", "0\n", false,
+                    {{"engineer.txt", ""}, {"engineer.txt~", short_piece}},
+                    left_out_told(0, 100) + backup_told(0, "engineer.txt~")},
+        // A file larger than any backup the program makes is not written
+        // over: the save says why, and the file stays whole.
+        unseen_case{"MebibyteLoadedInPart", {{"engineer.txt", mebibyte}}, "11\n6\n", 3, false,
+                    false, "", "0\n", false, {{"engineer.txt", mebibyte}},
+                    gbk("engineer.txt 中有 6543 个记录和 96 个字节未读入；文件太大，保存时不会改写它\n") +
+                        failure_told("engineer.txt", "文件超出了允许的大小") +
+                        ended_unsaved},
+        // Another program saved between the load and the save.
+        unseen_case{"AnotherProgramsSave", {{"engineer.txt", three}}, "11\n", 2, false, true,
+                    eleven.substr(0, 320), "6\n0\n", false,
+                    {{"engineer.txt", three}, {"engineer.txt~", eleven.substr(0, 320)}},
+                    backup_told(2, "engineer.txt~")},
+        // A load that gave up on another program's hold reads nothing.
+        unseen_case{"RefusedLoad", {{"engineer.txt", three}}, "11\n", 2, true, false, "",
+                    "6\n0\n", false, {{"engineer.txt", ""}, {"engineer.txt~", three}},
+                    failure_told("engineer.txt", "文件正被其他程序使用") +
+                        backup_told(3, "engineer.txt~")},
+        // The next free name; a backup of the same bytes is not made again.
+        unseen_case{"NextFreeName", {{"engineer.txt", three}, {"engineer.txt~", short_piece}},
+                    "6\n", 2, false, false, "", "0\n", false,
+                    {{"engineer.txt", ""}, {"engineer.txt~", short_piece}, {"engineer.txt~1", three}},
+                    backup_told(3, "engineer.txt~1")},
+        unseen_case{"SameBackupOnce", {{"engineer.txt", three}, {"engineer.txt~", three}}, "6\n",
+                    2, false, false, "", "6\n0\n", false,
+                    {{"engineer.txt", ""}, {"engineer.txt~", three}},
+                    backup_there_told(3, "engineer.txt~")},
+        // Nothing unseen: loaded whole, saved twice, or the same bytes.
+        unseen_case{"LoadedWhole", {{"engineer.txt", three}}, "11\n6\n", 3, false, false, "",
+                    "0\n", false, {{"engineer.txt", three}}, ""},
+        unseen_case{"SavedTwice", {}, typed_add(zhang) + "6\n", 3, false, false, "",
+                    typed_add(li) + "6\n0\n", false,
+                    {{"engineer.txt", image(zhang) + image(li)}}, ""},
+        unseen_case{"SameBytesWritten", {{"engineer.txt", image(zhang)}},
+                    typed_add(zhang) + "6\n", 3, false, false, "", "0\n", false,
+                    {{"engineer.txt", image(zhang)}}, ""},
+        // An ending with records unsaved writes no copy where engineer.txt
+        // holds them byte for byte, and does where it does not.
+        unseen_case{"EndingLoadedUnsavedNoCopy", {{"engineer.txt", three}}, "11\n", 2, false,
+                    false, "", "", true, {{"engineer.txt", three}}, ""},
+        unseen_case{"EndingChangedFileCopy", {{"engineer.txt", three}}, "11\n", 2, false, true,
+                    eleven.substr(0, 320), "", true,
+                    {{"engineer.txt", eleven.substr(0, 320)}, {"engineer.txt.save", three}},
+                    emergency_told},
+        unseen_case{"EndOfInputLoadedUnsaved", {{"engineer.txt", three}}, "11\n", 2, false,
+                    false, "", "", false, {{"engineer.txt", three}}, ended_unsaved}),
+    [](const ::testing::TestParamInfo<unseen_case>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
 // Loading.
@@ -277,12 +448,12 @@ protected:
     // tells the `reason`.
     void expect_nothing_lost(const scratch_dir& dir, const run_result& r,
                              const std::string& message, const std::vector<std::string>& names,
-                             const std::string& reason) {
+                             const std::string& reason, const std::string& told_before = "") {
         EXPECT_NE(r.out.find(screen(choice(), message)), std::string::npos) << r.out;
         EXPECT_EQ(count_of(r.out, message), 1u);
         EXPECT_EQ(r.out.find(GetParam().success), std::string::npos);
         EXPECT_EQ(sorted_names(dir), names) << "a temporary file was left behind";
-        expect_ending(r, ending::warned, failure_told(GetParam().target, reason));
+        expect_ending(r, ending::warned, told_before + failure_told(GetParam().target, reason));
     }
 };
 
@@ -306,8 +477,17 @@ TEST_P(FileFailedWrite, FileSizeLimitStopsTheWritePartWay) {
     run_options limited;
     limited.file_size_limit = 100;
     run_result r = run_program(dir, typed_add(zhang) + w.typed + "0\n", limited);
-    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), {w.target}, "文件超出了允许的大小");
+    // A data file this run never read is kept in a backup first, which
+    // stays after the failure.
+    bool data = w.target == "engineer.txt";
+    std::vector<std::string> names{w.target};
+    if (data) names.push_back("engineer.txt~");
+    expect_nothing_lost(dir, r, gbk("不能写文件!\n"), names, "文件超出了允许的大小",
+                        data ? backup_told(0, "engineer.txt~") : "");
     EXPECT_EQ(dir.read(w.target), old);
+    if (data) {
+        EXPECT_EQ(dir.read("engineer.txt~"), old);
+    }
 }
 
 TEST_P(FileFailedWrite, WorkingDirectoryRemoved) {
@@ -391,6 +571,11 @@ TEST_P(FileHardLinked, BothNamesHoldTheNewContent) {
     EXPECT_EQ(dir.read("second-name"), dir.read(w.target))
         << "the other name holds the old content";
     std::vector<std::string> names{w.target, "second-name"};
+    // The records of a data file this run never read stay in a backup.
+    if (w.target == "engineer.txt") {
+        names.push_back("engineer.txt~");
+        EXPECT_EQ(dir.read("engineer.txt~"), old);
+    }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(sorted_names(dir), names) << "a file was left beside them";
 }
@@ -548,7 +733,13 @@ TEST(DataFileSaveEmptyRoster, LeavesAnEmptyFileAndSaysSo) {
         EXPECT_EQ(r.out, menu_gbk() + screen(6, gbk("信息保存成功！\n")) + gbk("正常结束！\n"));
         ASSERT_TRUE(dir.exists("engineer.txt"));
         EXPECT_EQ(dir.read("engineer.txt"), "");
-        EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+        // Records the run never read are kept, not emptied away.
+        if (old.empty()) {
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+        } else {
+            EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.txt", "engineer.txt~"}));
+            EXPECT_EQ(dir.read("engineer.txt~"), old);
+        }
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 // beside it: "NAME~", or the first free "NAME~1", "NAME~2"...
 struct rewritten {
     const target* t;
-    char copy[4200];  // the name the copy took; empty while there is none
+    const char* name;  // the file's name as the save was given it
+    char copy[4200];   // the name the copy took; empty while there is none
 };
 
 // The file the copies are named after; one save at a time.
@@ -58,12 +59,20 @@ bool put(void* file, const char* p, size_t n, bool) {
 }
 
 // A folder that takes no new file means no copy: the file is written all
-// the same.
+// the same.  The copy is named after the name the person gave, beside it,
+// where the person looks, not after a link's target in another folder.  A
+// backup that already holds the same bytes is kept as it is, and not
+// removed after the save: it is not this save's.
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
-    if (std::snprintf(row.base, sizeof row.base, "%s", r.t->path) >=
+    r.copy[0] = '\0';
+    if (std::snprintf(row.base, sizeof row.base, "%s", r.name) >=
         static_cast<int>(sizeof row.base))
         return false;
+    if (backup_holding(row.base, p, n, r.copy, sizeof r.copy)) {
+        r.copy[0] = '\0';
+        return true;
+    }
     new_file_result made = write_new_file(name_backup, backup_names, p, n, r.copy, sizeof r.copy);
     if (made == new_file_result::done || made == new_file_result::kept) return true;
     r.copy[0] = '\0';
@@ -81,12 +90,12 @@ void drop_old(void* file) {
 // The file held for reading too, to keep the old bytes: a file that may be
 // written but not read is refused, and so is one another program still
 // holds, whose load would see it half written.
-replace_result write_in_place(const target& t, const char* bytes, size_t n) {
+replace_result write_in_place(const target& t, const char* name, const char* bytes, size_t n) {
     if (!t.readable || !t.locked) {
         errno = t.readable ? EWOULDBLOCK : EACCES;  // held by another program, or not readable
         return replace_result::cannot_open;
     }
-    rewritten r{&t, {}};
+    rewritten r{&t, name, {}};
     in_place_calls calls{&r, read_at_start, put, keep_old, drop_old};
     return rewrite_in_place(calls, static_cast<unsigned long long>(t.size), bytes, n, false);
 }

@@ -152,7 +152,7 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
         errno = EMLINK;  // told as the links it has, the reason it was not written
         r = replace_result::cannot_open;
     } else if (in_place) {
-        r = write_in_place(t, bytes, n);
+        r = write_in_place(t, name, bytes, n);
     } else if (r == replace_result::done && linked) {
         r = replace_result::link_cut;
     }
@@ -164,10 +164,11 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool)
 // is refused, not waited on), and read once any save of it that another
 // program is making is over: the lock is shared with other loads, and the
 // name is checked to lead still to the file locked.
-long read_file(const char* name, char* buf, size_t cap) {
+long read_file(const char* name, char* buf, size_t cap, unsigned long long* whole) {
     target t;
     errno = 0;
     if (resolve(name, t, true) != replace_result::done) return -1;
+    if (whole) *whole = static_cast<unsigned long long>(t.size);
     size_t got = 0;
     while (got < cap) {
         ssize_t r = ::read(t.fd, buf + got, cap - got);

@@ -83,10 +83,11 @@ mode_t new_file_mode(const char* folder);
 
 // Writes the new bytes over the old file itself, which keeps its inode and
 // so everything that belongs to it; the old bytes are kept meanwhile in
-// "NAME~" beside it, or the first free "NAME~1", "NAME~2"... where an
-// earlier backup is there.  On a failure its old bytes are written back.
-// A file another program still holds is refused.
-replace_result write_in_place(const target& t, const char* bytes, size_t n);
+// "NAME~" beside `name` (the name the save was given, also for a link), or
+// the first free "NAME~1", "NAME~2"... where an earlier backup is there.
+// On a failure its old bytes are written back.  A file another program
+// still holds is refused.
+replace_result write_in_place(const target& t, const char* name, const char* bytes, size_t n);
 
 // Syncs the folder, so that a name made or changed in it reaches the disk.
 // A folder the user may not read cannot be synced, nor one on a file

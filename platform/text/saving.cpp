@@ -38,3 +38,15 @@ void backup_name(const char* base, int number, char* name, size_t cap) {
         std::snprintf(name, cap, "%s~%d", base, number);
     }
 }
+
+// Backups take the first free names of the row, so the search ends at the
+// first name that nothing has.
+bool backup_holding(const char* base, const char* bytes, size_t n, char* name, size_t cap) {
+    for (int number = 0; number < backup_names; ++number) {
+        backup_name(base, number, name, cap);
+        same_bytes found = holds_same_bytes(name, bytes, n);
+        if (found == same_bytes::same) return true;
+        if (found == same_bytes::missing) return false;
+    }
+    return false;
+}

@@ -24,6 +24,11 @@ constexpr size_t largest_kept_file = 64 * 1024;
 constexpr int backup_names = 100;
 void backup_name(const char* base, int number, char* name, size_t cap);
 
+// A backup of `base` that already holds exactly these bytes, the user's own
+// file: a save keeps the same version once, not again under the next name.
+// Its name goes to `name`; false when none does.
+bool backup_holding(const char* base, const char* bytes, size_t n, char* name, size_t cap);
+
 // What writing over a file needs of the system, for one open file.
 struct in_place_calls {
     void* file;                                       // the platform's own handle of it

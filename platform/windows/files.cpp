@@ -148,6 +148,10 @@ bool put(void* file, const char* bytes, size_t n, bool text) {
 
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
+    if (backup_holding(row.base, p, n, r.copy, sizeof r.copy)) {
+        r.copy[0] = '\0';  // an earlier backup of the same bytes stays
+        return true;
+    }
     new_file_result made = write_new_file(name_backup, backup_names, p, n, r.copy, sizeof r.copy);
     if (made == new_file_result::done || made == new_file_result::kept) return true;
     r.copy[0] = '\0';
@@ -272,7 +276,7 @@ replace_result replace_file(const char* name, const char* bytes, size_t n, bool 
 
 // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it
 // fails here like a missing file; a device is refused as well.
-long read_file(const char* name, char* buf, size_t cap) {
+long read_file(const char* name, char* buf, size_t cap, unsigned long long* whole) {
     wchar_t wide[MAX_PATH];
     if (!widen(name, wide, MAX_PATH)) return -1;
     HANDLE h = open_waiting(wide, GENERIC_READ);
@@ -290,6 +294,8 @@ long read_file(const char* name, char* buf, size_t cap) {
         SetLastError(ERROR_BAD_DEVICE);
         return -1;
     }
+    LARGE_INTEGER size;
+    if (whole) *whole = GetFileSizeEx(h, &size) ? static_cast<unsigned long long>(size.QuadPart) : 0;
     size_t got = 0;
     while (got < cap) {
         DWORD want = cap - got > (1u << 20) ? (1u << 20) : static_cast<DWORD>(cap - got);

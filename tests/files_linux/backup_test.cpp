@@ -5,6 +5,7 @@
 // it.  Linux only: the fault-injection library.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,10 @@ const person zhang{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 
 
 const std::string old_data = noise(480, 77);  // three records
 const std::string stale = noise(320, 5);      // an earlier save's backup
-const std::string save_only = typed_add(zhang) + "6\n0\n";
+// Loaded first, so that the save's own backup is what is tested: records the
+// run never read would be kept before the save begins.
+const std::string save_only = "11\n" + typed_add(zhang) + "6\n0\n";
+const std::string saved_data = old_data + image(zhang);
 
 struct backup_row {
     const char* name;
@@ -105,8 +109,8 @@ TEST_P(Backup, SavedRemovesOnlyItsOwnBackup) {
     vars["FAULT_LOG"] = logs.file("calls");
     run_result r = save_in(dir, vars);
     EXPECT_EQ(shown_by(r.out, 6), gbk("信息保存成功！\n"));
-    EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
-    EXPECT_EQ(dir.read("engineer.link"), image(zhang)) << "not written in place";
+    EXPECT_EQ(dir.read("engineer.txt"), saved_data);
+    EXPECT_EQ(dir.read("engineer.link"), saved_data) << "not written in place";
     EXPECT_EQ(dir.names(), names_with(row.stale, nullptr));
     if (row.stale) {
         EXPECT_EQ(dir.read("engineer.txt~"), stale);
@@ -189,11 +193,62 @@ TEST(BackupFaults, KilledAfterEveryCallBothVersionsSurvive) {
                 }
                 old_whole = old_whole || dir.read(n) == old_data;
             }
-            EXPECT_TRUE(old_whole || data == image(zhang))
+            EXPECT_TRUE(old_whole || data == saved_data)
                 << "the old records are nowhere whole: " << data.size() << " bytes in the file";
         }
         std::printf("%s: %zu calls, %d runs\n", row.name, calls.size(), runs);
     }
+}
+
+// "engineer.txt" a link to a file in another folder, written in place (it
+// has a second name there): the copy of its old bytes is named after the
+// name the person gave, beside it, where the notices and the guide look;
+// nothing is left in the other folder.
+TEST(BackupFaults, LinkedFileIsKeptUnderThePersonsName) {
+    auto make = [](const scratch_dir& dir) {
+        ASSERT_EQ(mkdir(dir.file("data").c_str(), 0700), 0);
+        dir.write("data/roster.bin", old_data);
+        ASSERT_EQ(link(dir.file("data/roster.bin").c_str(), dir.file("data/second").c_str()), 0);
+        ASSERT_EQ(symlink("data/roster.bin", dir.file("engineer.txt").c_str()), 0);
+    };
+    scratch_dir counted, logs, dir;
+    make(counted);
+    save_in(counted, {{"FAULT_LOG", logs.file("calls")}});
+    std::vector<std::string> calls = logged_calls(logs.file("calls"));
+    size_t written = first(calls, "pwrite");
+    ASSERT_LE(written, calls.size()) << "not written in place";
+    make(dir);
+    run_result r =
+        save_in(dir, {{"FAULT_AT", std::to_string(written)}, {"FAULT_KIND", "kill_before"}});
+    EXPECT_EQ(r.status, -1) << "the program was not killed";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "engineer.txt", "engineer.txt~"}));
+    EXPECT_EQ(dir.read("engineer.txt~"), old_data);
+    EXPECT_FALSE(dir.exists("data/roster.bin~")) << "a backup where no one looks";
+}
+
+// Saves in place cut off before the file is written, over and over: the
+// old records are one version, kept once, in one backup.
+TEST(BackupFaults, CutSavesLeaveOneBackupOfTheSameRecords) {
+    scratch_dir dir;
+    write_old(dir, false);
+    for (int save = 0; save < 105; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save + 1));
+        scratch_dir same, logs;
+        for (const std::string& n : dir.names()) {
+            if (n != "engineer.link") same.write(n, dir.read(n));
+        }
+        ASSERT_EQ(link(same.file("engineer.txt").c_str(), same.file("engineer.link").c_str()), 0);
+        save_in(same, {{"FAULT_LOG", logs.file("calls")}});
+        std::vector<std::string> calls = logged_calls(logs.file("calls"));
+        size_t written = first(calls, "pwrite");
+        ASSERT_LE(written, calls.size()) << "not written in place";
+        run_result r =
+            save_in(dir, {{"FAULT_AT", std::to_string(written)}, {"FAULT_KIND", "kill_before"}});
+        ASSERT_EQ(r.status, -1) << "the program was not killed";
+    }
+    EXPECT_EQ(dir.names(), names_with(false, "engineer.txt~"));
+    EXPECT_EQ(dir.read("engineer.txt~"), old_data);
+    EXPECT_EQ(dir.read("engineer.txt"), old_data);
 }
 
 }  // namespace

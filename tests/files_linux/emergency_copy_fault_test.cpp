@@ -72,7 +72,12 @@ void run_table(file_system fs) {
                                failure_told("engineer.txt.save", "输入/输出错误");
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), unnamed ? "open_tmpfile" : "mkstemp");
+    // The data file is looked at first (there is none here): records it
+    // holds byte for byte need no copy.
+    auto made = std::find_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c != "lstat"; });
+    ASSERT_NE(made, calls.end());
+    EXPECT_EQ(*made, unnamed ? "open_tmpfile" : "mkstemp");
     // The folder is synced once the copy has its name, so that the name
     // reaches the disk too.
     size_t named = 0;

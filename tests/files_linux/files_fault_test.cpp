@@ -162,20 +162,26 @@ std::vector<std::string> count_calls(const run_setup& setup,
 
 // The calls of each operation, by their place in the counted list.  An
 // operation's commit is the call after which its new bytes are in the
-// file's place: its rename, or in place its last call.
+// file's place: its rename, or in place its last call.  Before its own
+// calls, the save reads the old data file, which this run never read, and
+// keeps it in a backup.
 struct phases {
-    size_t report_start = 0, load_start = 0;
+    size_t save_start = 0, report_start = 0, load_start = 0;
     size_t save_commit = 0, report_commit = 0;
 };
 
-// A save, a report and a load each begin by looking at the file's name.
+// The save's look at the old file, the save, the report and the load each
+// begin by looking at the file's name.
 phases find_phases(const std::vector<std::string>& calls) {
     phases p;
     int lstats = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         size_t n = i + 1;  // calls count from 1
-        if (calls[i] == "lstat" && ++lstats == 2) p.report_start = n;
-        if (calls[i] == "lstat" && lstats == 3) p.load_start = n;
+        if (calls[i] != "lstat") continue;
+        ++lstats;
+        if (lstats == 2) p.save_start = n;
+        if (lstats == 3) p.report_start = n;
+        if (lstats == 4) p.load_start = n;
     }
     p.save_commit = p.report_start - 1;
     p.report_commit = p.load_start - 1;
@@ -220,6 +226,17 @@ bool writes_the_file(const table& t, const std::string& name, size_t call) {
     return name == "pread" || name == "pwrite" || name == "ftruncate" || synced_after_cut;
 }
 
+// In place, between reading the old bytes and writing the new ones: the
+// copy of the old bytes is looked for among the backups, or made.
+bool keeps_the_old_bytes(const table& t, size_t call) {
+    for (size_t n = call - 1; n >= 1; --n) {
+        const std::string& c = t.calls[n - 1];
+        if (c == "pread") return true;
+        if (c == "pwrite" || c == "lstat") return false;
+    }
+    return false;
+}
+
 expected expect_of(const table& t, const std::string& name, size_t call, const std::string& kind) {
     bool making = name == "open_tmpfile" || name == "mkstemp";
     // The new file is shut (write-only for its maker) before it changes
@@ -244,11 +261,14 @@ expected expect_of(const table& t, const std::string& name, size_t call, const s
                  (name == "open_folder" && kind == "eacces") ||
                  (name == "close" && (!writing || in_place)) || released ||
                  (name == "open" && writing && !in_place && kind == "eacces") ||
-                 (in_place && writing && !holding_or_resolving && !writes_the_file(t, name, call));
+                 (in_place && writing && !holding_or_resolving && !writes_the_file(t, name, call)) ||
+                 (in_place && writing && !writes_the_file(t, name, call) &&
+                  keeps_the_old_bytes(t, call));
     // No new file may be made there, or it cannot carry the old one's
     // owner, attributes or flags: the old file is written in place.
     e.in_place = writing && (identity || (making && kind == "eacces"));
-    e.refused = (making && kind != "eacces") || (name == "access" && kind == "eacces") || holding;
+    e.refused = ((making && kind != "eacces") || (name == "access" && kind == "eacces") || holding) &&
+                !e.harmless;
     return e;
 }
 
@@ -260,15 +280,61 @@ std::string reason_of(const std::string& kind) {
     return "<no failure of " + kind + ">";
 }
 
-// Checks one spoiled run; the trace names it.
-void check(const table& t, size_t call, const std::string& kind, const outcome& o) {
+const std::string backup_told =
+    gbk("保存前已把 engineer.txt 原有的 3 个记录备份为 engineer.txt~（这些记录本次没有读入）\n");
+
+// A fault while the save reads the old data file and keeps it: the save
+// goes on with a whole backup, or is refused and changes nothing; the
+// report and the load are not touched.  No final name holds part of the
+// backup.
+void check_keeping(const outcome& o, const std::string& kind, bool saved, bool reported,
+                   const std::string& load) {
+    bool killed = kind.compare(0, 5, "kill_") == 0;
+    std::string kept_as;
+    for (const auto& left : o.leftovers) {
+        if (left.first == "engineer.txt~") {
+            EXPECT_EQ(left.second, old_data) << "part of a backup under its name";
+            kept_as = left.first;
+        } else {
+            ASSERT_EQ(left.first.compare(0, 14, "engineer.txt~-"), 0) << "left: " << left.first;
+            if (!killed) {
+                EXPECT_EQ(left.second, old_data) << "a part of a backup kept: " << left.first;
+                if (kept_as.empty()) kept_as = left.first;
+            }
+        }
+    }
+    if (killed) {
+        EXPECT_EQ(o.r.status, -1) << "the program was not killed";
+        EXPECT_EQ(o.data.bytes, old_data);
+        EXPECT_EQ(o.report.bytes, old_report);
+        return;
+    }
+    EXPECT_TRUE(reported && load.empty()) << "the fault spoiled another operation";
+    if (saved) {
+        ASSERT_FALSE(kept_as.empty()) << "saved over records never read without a backup";
+        EXPECT_EQ(o.r.err, gbk("保存前已把 engineer.txt 原有的 3 个记录备份为 ") + kept_as +
+                               gbk("（这些记录本次没有读入）\n"));
+        EXPECT_EQ(o.r.status, 0);
+    } else {
+        EXPECT_EQ(shown_by(o.r.out, 6), gbk("不能打开文件，请按任意键结束！\n"));
+        EXPECT_EQ(o.data.bytes, old_data);
+        EXPECT_EQ(o.r.err, failure_told("engineer.txt", reason_of(kind)) +
+                               gbk("输入已结束，工程师信息未保存！\n"));
+    }
+}
+
+// The rest of a spoiled run whose fault came after the old file was kept.
+void check_saving(const table& t, size_t call, const std::string& kind, const outcome& o,
+                  const std::string& save, const std::string& report, const std::string& load,
+                  bool saved, bool reported, bool backed_up) {
     const std::string& new_data = t.clean.data.bytes;
     const std::string& new_report = t.clean.report.bytes;
     bool killed = kind.compare(0, 5, "kill_") == 0;
     bool in_place = t.setup.how == way::in_place;
-    std::string save = shown_by(o.r.out, 6), report = shown_by(o.r.out, 10), load = shown_by(o.r.out, 11);
-    bool saved = save == gbk("信息保存成功！\n");
-    bool reported = report == gbk("报表生成成功！\n");
+    if (!killed) {
+        EXPECT_EQ(backed_up, save != gbk("不能打开文件，请按任意键结束！\n"))
+            << "a backup where the save changed nothing, or none where it began";
+    }
 
     // What no fault may change: the mode, the attribute and the links.
     for (const file_state* f : {&o.data, &o.report}) {
@@ -388,7 +454,7 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
 
     // Each failed operation tells on standard error why: the error the
     // spoiled call gave.
-    std::string told;
+    std::string told = backed_up ? backup_told : "";
     const std::string reason = reason_of(kind);
     if (!saved) told += failure_told("engineer.txt", reason);
     if (!reported) told += failure_told("report.txt", reason);
@@ -402,6 +468,27 @@ void check(const table& t, size_t call, const std::string& kind, const outcome& 
         EXPECT_EQ(o.r.status, 1);
         EXPECT_EQ(o.r.err, told + gbk("输入已结束，工程师信息未保存！\n"));
     }
+}
+
+// Checks one spoiled run; the trace names it.
+void check(const table& t, size_t call, const std::string& kind, const outcome& o) {
+    std::string save = shown_by(o.r.out, 6), report = shown_by(o.r.out, 10), load = shown_by(o.r.out, 11);
+    bool saved = save == gbk("信息保存成功！\n");
+    bool reported = report == gbk("报表生成成功！\n");
+    if (call < t.at.save_start) return check_keeping(o, kind, saved, reported, load);
+    // The backup made before the save stays, whole, unless the save could
+    // not even open the file.
+    outcome seen = o;
+    auto backup = seen.leftovers.find("engineer.txt~");
+    bool backed_up = backup != seen.leftovers.end();
+    bool killed = kind.compare(0, 5, "kill_") == 0;
+    if (backed_up) {
+        EXPECT_EQ(backup->second, old_data) << "the backup is not whole";
+        // Killed in place, it is the copy of the old bytes that the torn
+        // file needs.
+        if (!killed || t.setup.how != way::in_place) seen.leftovers.erase(backup);
+    }
+    check_saving(t, call, kind, seen, save, report, load, saved, reported, backed_up);
 }
 
 bool has(const std::vector<std::string>& calls, const char* name) {

@@ -260,8 +260,16 @@ TEST_P(FileInPlaceFailure, OldBytesStay) {
         EXPECT_EQ(dir.read(std::string(f) + ".link"), old);
         EXPECT_EQ(identity_of(dir.file(f)).inode, f[0] == 'e' ? before.inode : report_inode);
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.txt", "engineer.txt.link",
-                                                     "report.txt", "report.txt.link"}));
+    // The data file, which the run never read, was kept first where a save
+    // began (a file too large for any backup is not written over); the
+    // backup stays after the failure.
+    std::vector<std::string> names{"engineer.txt", "engineer.txt.link", "report.txt",
+                                   "report.txt.link"};
+    if (c.old_size <= 64 * 1024) {
+        names.insert(names.begin() + 2, "engineer.txt~");
+        EXPECT_EQ(dir.read("engineer.txt~"), old);
+    }
+    EXPECT_EQ(dir.names(), names);
     EXPECT_EQ(r.status, 1) << "the records count as saved";
 }
 

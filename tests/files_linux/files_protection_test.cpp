@@ -150,6 +150,14 @@ class FileInPlace : public ::testing::TestWithParam<operation> {};
 
 // A file the user made read-only stays as it is; the same file writable is
 // replaced, so the refusal is the file's and not the folder's.  Root may
+// The folder after `op`: its file, and where a save wrote over a data file
+// this run never read, the backup of it.
+std::vector<std::string> names_after(const operation& op, bool done) {
+    std::vector<std::string> names{op.file};
+    if (done && op.file == "engineer.txt") names.push_back("engineer.txt~");
+    return names;
+}
+
 // write any file, so the program runs as nobody then.
 TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
     const operation& op = GetParam();
@@ -175,7 +183,8 @@ TEST_P(FileInPlace, ReadOnlyFileIsNotReplaced) {
             EXPECT_NE(dir.read(op.file), "old bytes");
             EXPECT_EQ(mode_of(dir.file(op.file)), 0644u);
         }
-        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+        // Data the run never read is kept first where the save goes on.
+        EXPECT_EQ(dir.names(), names_after(op, mode != 0444));
     }
 }
 
@@ -337,7 +346,7 @@ TEST_P(FileInPlace, ForeignLinkInSharedFolderIsRefused) {
             EXPECT_EQ(victim_dir.read("victim"), "someone's file");
         }
         EXPECT_EQ(read_link(dir.file(op.file)), victim);
-        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+        EXPECT_EQ(dir.names(), names_after(op, c.followed));
     }
 }
 
@@ -440,7 +449,15 @@ TEST_P(FileInPlace, HardLinkInSharedFolderIsCut) {
         } else {
             EXPECT_EQ(home.read("notes"), "someone's notes") << "written through the hard link";
         }
-        EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+        // A save before any load keeps the bytes it never read in a backup
+        // first; one that writes nothing takes it away again.
+        const bool backed_up = op.file == std::string("engineer.txt") && c.then != outcome::refused;
+        if (backed_up) {
+            EXPECT_EQ(dir.names(), (std::vector<std::string>{op.file, op.file + "~"}));
+            EXPECT_EQ(dir.read(op.file + "~"), "someone's notes");
+        } else {
+            EXPECT_EQ(dir.names(), std::vector<std::string>{op.file});
+        }
     }
 }
 

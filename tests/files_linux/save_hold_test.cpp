@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,9 @@ TEST_P(SaveUnderFaults, NewBytesStayAndNothingIsLeft) {
         }
         if (row.old == old_files::linked)
             names = {"engineer.txt", "engineer.txt.link", "report.txt", "report.txt.link"};
+        // The old data file, which the run never read, is kept first.
+        names.push_back("engineer.txt~");
+        std::sort(names.begin(), names.end());
     }
     run_options options;
     options.env = shim_env(row.shim);
@@ -506,7 +510,8 @@ TEST(OldFile, MountedFileIsWrittenInPlace) {
     EXPECT_EQ(stat_of(dir.file("engineer.txt")).st.st_ino,
               stat_of(host.file("engineer.txt")).st.st_ino)
         << "the mount was replaced";
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.txt", "engineer.txt~"}));
+    EXPECT_EQ(dir.read("engineer.txt~"), old_data) << "records never read were not kept";
     EXPECT_EQ(r.status, 0);
 }
 
@@ -534,6 +539,18 @@ std::string image_of(const std::vector<person>& t) {
     std::string bytes;
     for (const person& p : t) bytes += image(p);
     return bytes;
+}
+
+// Every name beside `expected` is a backup of records a program had not
+// read (another program's save), each one of the `versions` whole.
+void expect_backups(const scratch_dir& dir, const std::vector<std::string>& expected,
+                    const std::vector<std::string>& versions) {
+    for (const std::string& n : dir.names()) {
+        if (std::find(expected.begin(), expected.end(), n) != expected.end()) continue;
+        EXPECT_EQ(n.compare(0, 13, "engineer.txt~"), 0) << "left behind: " << n;
+        EXPECT_NE(std::find(versions.begin(), versions.end(), dir.read(n)), versions.end())
+            << n << " holds no whole version";
+    }
 }
 
 // Two programs save a file shared by hard links, in place, one byte a
@@ -572,7 +589,7 @@ TEST(OtherPrograms, SavesInPlaceNeverMixAndLoadsNeverTear) {
     EXPECT_TRUE(data == image_of(ten) || data == image_of(three))
         << "the records of both programs mixed: " << data.size() << " bytes";
     EXPECT_EQ(dir.read("engineer.link"), data);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"engineer.link", "engineer.txt"}));
+    expect_backups(dir, {"engineer.link", "engineer.txt"}, {image_of(ten), image_of(three)});
 
     std::string listed = outs.read("loads");
     EXPECT_EQ(count_of(listed, said_cannot_open), 0u) << "a load gave up waiting";
@@ -683,9 +700,10 @@ TEST(OtherPrograms, LoadThatWaitedReadsTheReplacingFile) {
         << "the other program's records were lost";
 }
 
-// A lock another program holds delays a save by a new file and never stops
-// it: a reader's shared lock, and a save's exclusive one, each held for
-// good, cost the save the wait and no more.
+// A lock another program holds delays a save by a new file: a reader's
+// shared lock, held for good, costs the save the wait and no more.  A
+// save's exclusive one keeps the old bytes from being read, and so from
+// being kept: the save gives up after the wait, and the file stays.
 TEST(OtherPrograms, LockHeldForGoodDelaysASaveByANewFile) {
     for (int kind : {LOCK_SH, LOCK_EX}) {
         SCOPED_TRACE(kind == LOCK_SH ? "shared lock" : "exclusive lock");
@@ -698,9 +716,16 @@ TEST(OtherPrograms, LockHeldForGoodDelaysASaveByANewFile) {
         double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         close(held);
-        EXPECT_EQ(shown_by(r.out, 6), said_saved);
-        EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
-        EXPECT_EQ(r.status, 0);
+        if (kind == LOCK_SH) {
+            EXPECT_EQ(shown_by(r.out, 6), said_saved);
+            EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
+            EXPECT_EQ(dir.read("engineer.txt~"), old_data) << "records never read were not kept";
+            EXPECT_EQ(r.status, 0);
+        } else {
+            EXPECT_EQ(shown_by(r.out, 6), said_save_cannot_open);
+            EXPECT_EQ(dir.read("engineer.txt"), old_data);
+            EXPECT_EQ(r.status, 1);
+        }
         EXPECT_GE(took, 2.9) << "the lock was not waited for";
         EXPECT_LE(took, 3.5) << "the save waited too long";
     }
@@ -737,7 +762,9 @@ TEST(OtherPrograms, ThreeProgramsSavingAtOnceNeverFail) {
     EXPECT_TRUE(data == image_of(teams[0]) || data == image_of(teams[1]) ||
                 data == image_of(teams[2]))
         << data.size() << " bytes";
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"engineer.txt"});
+    // Each program keeps what another one saved before writing over it.
+    expect_backups(dir, {"engineer.txt"},
+                   {old_data, image_of(teams[0]), image_of(teams[1]), image_of(teams[2])});
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(LoadedRecord, FieldsAndNamesReachEveryCharsetAsWholeCharacters) {
         EXPECT_NE(screen.find(in_charset("\n姓名：a?31m€b?[2J汙c?\n", c.charset)),
                   std::string::npos)
             << screen;
-        EXPECT_NE(screen.find(in_charset("发现 engineer.txt.save?31m?[2J?，", c.charset)),
+        EXPECT_NE(screen.find(in_charset("发现 engineer.txt.save?31m?[2J?（", c.charset)),
                   std::string::npos)
             << screen;
     }

@@ -218,7 +218,8 @@ TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
         EXPECT_EQ(count_of(screen, pause_line), static_cast<size_t>(c.pauses)) << screen;
     }
     if (c.copy_of_data_file) {
-        EXPECT_EQ(scratch.read("engineer.txt.save"), c.data_file);
+        EXPECT_EQ(scratch.read("engineer.txt.save"),
+                  c.data_file.substr(0, c.data_file.size() / record::size * record::size));
     }
     if (!c.screen_rows.empty() || !c.never_on_screen.empty()) {
         expect_on_screen(c, session.output(), widths);
@@ -305,7 +306,7 @@ session_case four_bytes_at_a_gb18030_terminal() {
 session_case ctrl_d_with_unsaved_records() {
     session_case c;
     c.label = "CtrlDKeepsUnsavedRecordsInACopy";
-    c.data_file = one_record();
+    c.data_file = one_record() + "x";  // the records loaded are not all it holds
     c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "\x04"}};
     c.shown = {choice_prompt + "\n" + copy_said + ended_said + reset};
     c.exit_code = 1;
@@ -554,7 +555,7 @@ session_case sequences_and_control_keys() {
 session_case signal_at_a_prompt_with_a_narrow_colon() {
     session_case c;
     c.label = "CopyToldOnALineOfItsOwnAfterCtrlC";
-    c.data_file = one_record();
+    c.data_file = one_record() + "x";  // the records loaded are not all it holds
     c.steps = {{choice_prompt, "11\r"}, {choice_prompt, "1\r"}, {"编号:", "\x03"}};
     c.shown = {"编号:" + reset + "\n" + copy_said};
     c.exit_code = -1;
@@ -706,7 +707,7 @@ session_case ctrl_c_on_an_upper_row() {
     c.label = "CtrlCOnAnUpperRowWritesBelowTheLine";
     c.columns = 80;
     c.rows = 60;
-    c.data_file = one_record();
+    c.data_file = one_record() + "x";  // so the loaded record needs its copy
     c.steps = {{choice_prompt, "11\r"},
                {choice_prompt, "1\r"},
                {"编号:", "8\r"},

@@ -241,10 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
         terminal_case{"KillWhileAsked", "C.UTF-8", "xterm", "2\x15" "8", "\x1b[12;3R", answered::in_time, "\r", true,
                       false},
-        // A started report cut at the end of the first kibibyte read.
+        // A started report cut at the end of the first kibibyte read.  The
+        // line of letters is refused whole, the 8 after them with it; the
+        // 8 typed next is the choice.
         terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
                       std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
-                      answered::in_time, "\r", true, false},
+                      answered::in_time, "\r8\r", true, false},
         terminal_case{"NoAnswer", "C.UTF-8", "xterm", "", "", answered::never, "8\r", true, true},
         terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true, "8\r"},
         terminal_case{"Dumb", "C.UTF-8", "dumb", "", "", answered::never, "8\r", false, true},
@@ -381,8 +383,8 @@ TEST_F(TerminalSession, HardLinksCutInASharedFolderAreToldOnTheScreen) {
 
 // The end of input typed at a prompt (Ctrl-D) is told on a line of its own;
 // after the echo of Enter the cursor is at a line start already.  The
-// records loaded from the data file are unsaved, so they are copied, and
-// there is a message.
+// records loaded from the data file are unsaved and not all it holds (a
+// byte follows them), so they are copied, and there is a message.
 struct ended_case {
     const char* label;
     std::vector<std::pair<const char*, const char*>> answers;  // from the menu's prompt on
@@ -395,7 +397,7 @@ class EndedAtTerminal : public TerminalSession, public ::testing::WithParamInter
 
 TEST_P(EndedAtTerminal, TellsItOnALineOfItsOwn) {
     const ended_case& c = GetParam();
-    scratch.write("engineer.txt", std::string(record::size, '\0'));
+    scratch.write("engineer.txt", std::string(record::size + 1, '\0'));
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("11\r");
@@ -418,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ended_case{"AfterAnAnswer",
                                  {{choice_prompt.c_str(), "1\r"}, {"编号:", "7 zs bj ca 123\r"},
                                   {"出生年月:", "1990\r"}},
-                                 "出生年月:1990\r\n"}),
+                                 // A year alone is no date: the form is asked for.
+                                 "出生年月:1990\r\n请输入年 月 日三个数字，如 1990 5 3：\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -491,7 +494,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // End of input at the pause ends the program as it does at any prompt.
 TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
-    scratch.write("engineer.txt", one_record_file());
+    // A byte past the record: the records loaded are not all the file
+    // holds, so the ending copies them.
+    scratch.write("engineer.txt", one_record_file() + "x");
     terminal_setup setup;
     setup.rows = 24;
     setup.columns = 80;
@@ -553,13 +558,17 @@ TEST_F(TerminalSession, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("abc ８ x\r");
     ASSERT_TRUE(session.wait_for("\r\n" + hint)) << session.output();
+    // What follows a refused word on its line is dropped with it: the 8
+    // after q is not taken for the choice.
     session.type("q 8\r");
+    ASSERT_TRUE(session.wait_for("\r\n" + hint)) << session.output();
+    session.type("8\r");
     ASSERT_TRUE(session.wait_for("您的选择是：8")) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("0\r");
     int status = session.finish();
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    EXPECT_EQ(count_of(session.output(), hint), 1u) << session.output();
+    EXPECT_EQ(count_of(session.output(), hint), 2u) << session.output();
 }
 
 // A listing far larger than what the terminal's writer holds at once
