@@ -3,7 +3,7 @@
 # folders are already built (so the time is the configure check, the
 # build's nothing-to-do and the tests), run alternately A B A B on the
 # same machine; the figure is the median of the per-pair ratios B/A.  A
-# pair in which either run fails a test is told and run again (a failed
+# run that fails a test is told and made again, up to five times (a failed
 # test's time-out is no measure of the suite).
 # Usage: bench/make_test_time.sh TREE_A TREE_B
 #   PAIRS  number of A B pairs (default 2); JOBS passed to make (default 2)
@@ -26,9 +26,20 @@ timed() {
     echo "$end - $start" | bc
 }
 
+# timed, made again while it fails
+passing() {
+    local tries
+    for ((tries = 1; tries <= 5; tries++)); do
+        timed "$1" && return 0
+        echo "run again" >&2
+    done
+    return 1
+}
+
 ratios=()
 for ((i = 1; i <= pairs; i++)); do
-    ta=$(timed "$a") && tb=$(timed "$b") || { echo "pair $i run again" >&2; ((i--)); continue; }
+    ta=$(passing "$a")
+    tb=$(passing "$b")
     r=$(echo "scale=3; $tb / $ta" | bc)
     ratios+=("$r")
     printf 'pair %d: A %.1f s  B %.1f s  B/A %s\n' "$i" "$ta" "$tb" "$r"
