@@ -8,37 +8,27 @@
 #   (needs python3, bash, Linux /proc)
 #   SECONDS_WATCHED  how long it is watched (default 3)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+bench=$(cd "$(dirname "$0")" && pwd)
+cd "$bench/.."
 program=$(realpath "${1:-build/engineers}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-WATCH="${SECONDS_WATCHED:-3}" python3 - "$program" <<'EOF'
-import os, pty, re, select, sys, time
+PYTHONPATH="$bench" WATCH="${SECONDS_WATCHED:-3}" python3 - "$program" <<'EOF'
+import os, re, sys, time
+from pty_session import CHOICE_PROMPT, read_until, start_shell
 
 program, watch = sys.argv[1], float(os.environ['WATCH'])
-pid, fd = pty.fork()
-if pid == 0:
-    os.environ.update(PS1='$ ', TERM='xterm', LANG='C.UTF-8', LC_ALL='C.UTF-8')
-    os.execvp('bash', ['bash', '--norc', '--noprofile', '--noediting', '-i'])
+fd = start_shell()
 
 
-def until(text, timeout=20.0):
-    got, end = b'', time.monotonic() + timeout
-    while text not in got:
-        if not select.select([fd], [], [], max(0.0, end - time.monotonic()))[0]:
-            raise SystemExit(f'no {text!r} in {got[-300:]!r}')
-        chunk = os.read(fd, 65536)
-        if b'\x1b[6n' in chunk:
-            os.write(fd, b'\x1b[1;2R')
-        got += chunk
-    return got
+def until(text):
+    return read_until(fd, text)
 
 
-until(b'$ ')
 os.write(fd, f"'{program}'\r".encode())
-until('请输入您的选择：'.encode())
+until(CHOICE_PROMPT)
 os.write(fd, b'\x1a')
 until(b'$ ')
 os.write(fd, b'bg; echo "job=$(jobs -p)"\r')

@@ -13,43 +13,19 @@
 #   KEYS   keys typed for the count (default 200)
 #   PAIRS  A B pairs for the latency (default 30), BATCH keys a batch (default 40)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+bench=$(cd "$(dirname "$0")" && pwd)
+cd "$bench/.."
 program=$(realpath "${1:-build/engineers}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-KEYS="${KEYS:-200}" PAIRS="${PAIRS:-30}" BATCH="${BATCH:-40}" python3 - "$program" <<'EOF'
-import os, pty, select, statistics, subprocess, sys, time, tty
+PYTHONPATH="$bench" KEYS="${KEYS:-200}" PAIRS="${PAIRS:-30}" BATCH="${BATCH:-40}" python3 - "$program" <<'EOF'
+import os, statistics, sys, time
+from pty_session import CHOICE_PROMPT, ENDED, kernel_line, read_until, start
 
 program = sys.argv[1]
 keys, pairs, batch = (int(os.environ[k]) for k in ('KEYS', 'PAIRS', 'BATCH'))
-env = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8', TERM='xterm')
-
-
-def read_until(fd, text, timeout=20.0):
-    got, end = b'', time.monotonic() + timeout
-    while text not in got:
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise SystemExit(f'no {text!r} in {got[-200:]!r}')
-        chunk = os.read(fd, 65536)
-        if b'\x1b[6n' in chunk:
-            os.write(fd, b'\x1b[1;2R')  # the terminal's answer: one column
-        got += chunk
-    return got
-
-
-def start(argv):
-    master, slave = pty.openpty()
-    proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
-                            start_new_session=True, cwd=os.getcwd(),
-                            preexec_fn=lambda: __import__('fcntl').ioctl(0, __import__('termios').TIOCSCTTY, 0))
-    os.close(slave)
-    return master, proc
-
-
-prompt = '请输入您的选择：'.encode()
 
 
 def echo_time(fd, key=b'1'):
@@ -59,13 +35,22 @@ def echo_time(fd, key=b'1'):
     return time.perf_counter_ns() - t0
 
 
+# Ctrl-U empties the line between batches, and a "z" typed after it is
+# waited for: whatever the erase is drawn with (no "z" is in it), all of
+# it has been read once the z's echo is, and the next batch reads only
+# its own echoes.
+def empty_line(fd):
+    os.write(fd, b'\x15z')
+    read_until(fd, b'z')
+
+
 def session_calls(n):
     master, proc = start(['strace', '-f', '-c', '-o', 'calls', program])
-    read_until(master, prompt)
+    read_until(master, CHOICE_PROMPT)
     for _ in range(n):
         echo_time(master)
     os.write(master, b'\x150\r')
-    read_until(master, '正常结束'.encode())
+    read_until(master, ENDED)
     proc.wait()
     os.close(master)
     for line in open('calls'):
@@ -78,18 +63,17 @@ base, typed = session_calls(0), session_calls(keys)
 print(f'system calls per typed key: {(typed - base) / keys:.2f}  ({typed} - {base} calls, {keys} keys)')
 
 program_fd, proc = start([program])
-read_until(program_fd, prompt)
-kernel_fd, kernel_slave = pty.openpty()  # line mode with echo, as a shell leaves it
+read_until(program_fd, CHOICE_PROMPT)
+kernel_fd = kernel_line()
 ratios = []
 for _ in range(pairs):
     a = statistics.median(echo_time(program_fd) for _ in range(batch))
-    os.write(program_fd, b'\x15')  # the line emptied between batches
-    read_until(program_fd, b'\b \b' * batch)
+    empty_line(program_fd)
     b = statistics.median(echo_time(kernel_fd) for _ in range(batch))
-    os.write(kernel_fd, b'\x15')
+    empty_line(kernel_fd)
     ratios.append(a / b)
-os.write(program_fd, b'0\r')
-read_until(program_fd, '正常结束'.encode())
+os.write(program_fd, b'\x150\r')
+read_until(program_fd, ENDED)
 proc.wait()
 print(f'key-to-echo latency, program / kernel echo: {statistics.median(ratios):.2f} '
       f'(median of {pairs} A B pairs of {batch} keys; last pair {a / 1000:.0f} us / {b / 1000:.0f} us)')

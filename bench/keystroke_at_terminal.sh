@@ -11,41 +11,27 @@
 # Usage: bench/keystroke_at_terminal.sh [path/to/engineers]
 #   (needs python3, strace)   KEYS (default 100), PAIRS (default 200)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+bench=$(cd "$(dirname "$0")" && pwd)
+cd "$bench/.."
 program=$(realpath "${1:-build/engineers}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-KEYS="${KEYS:-100}" PAIRS="${PAIRS:-200}" python3 - "$program" "$work" <<'PY'
-import os, pty, re, select, statistics, subprocess, sys, time
+PYTHONPATH="$bench" KEYS="${KEYS:-100}" PAIRS="${PAIRS:-200}" python3 - "$program" "$work" <<'PY'
+import os, statistics, sys, time
+import pty_session
+from pty_session import CHOICE_PROMPT, read_until
 
 program, work = sys.argv[1], sys.argv[2]
 keys, pairs = int(os.environ['KEYS']), int(os.environ['PAIRS'])
-env = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8', TERM='xterm')
 left5 = b'\x1b[D' * 5
 
 
-def read_until(fd, text, timeout=20.0):
-    got, end = b'', time.monotonic() + timeout
-    while text not in got:
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise SystemExit(f'no {text!r} in {got[-200:]!r}')
-        chunk = os.read(fd, 65536)
-        if b'\x1b[6n' in chunk:
-            os.write(fd, b'\x1b[1;2R')
-        got += chunk
-    return got
-
-
+# The program at the menu prompt with "abcdefghij" typed.
 def start(argv):
-    master, slave = pty.openpty()
-    proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
-                            start_new_session=True, cwd=work,
-                            preexec_fn=lambda: __import__('fcntl').ioctl(0, __import__('termios').TIOCSCTTY, 0))
-    os.close(slave)
-    read_until(master, '请输入您的选择：'.encode())
+    master, proc = pty_session.start(argv, cwd=work)
+    read_until(master, CHOICE_PROMPT)
     os.write(master, b'abcdefghij')
     read_until(master, b'j')
     return master, proc

@@ -333,7 +333,7 @@ void handle_stops() {
     on_signal(SIGCONT, set_again);
 }
 
-void note_resize(int) { modes.resized = 1; }
+static void note_resize(int) { modes.resized = 1; }
 
 // Held back but while the program waits for input (the wait lets in what
 // the mask it found lets in), so that a change noted just before a wait

@@ -57,6 +57,7 @@ struct program {
     bool output_over = false;
     std::string out;       // what the test read of the output
     std::string err_path;  // standard error, when it is a file
+    int error = -1;        // standard error, when it is a pipe the test reads
     // A background program's session leader, which reports each wait
     // status of the program and takes the terminal when told.
     pid_t leader = -1;
@@ -78,7 +79,7 @@ struct program {
             waitpid(leader, nullptr, 0);
         }
         if (output >= 0 && output != typing) close(output);
-        for (int fd : {typing, reports, orders}) {
+        for (int fd : {typing, reports, orders, error}) {
             if (fd >= 0) close(fd);
         }
     }
@@ -100,10 +101,17 @@ std::vector<std::string> environment(const char* term) {
     return env;
 }
 
+// Where standard error goes when the other two are pipes.
+enum class error_to {
+    file,        // a file the test reads afterwards
+    closed_pipe,  // a pipe nobody will ever read
+    pipe,        // a pipe the test reads once the program has ended
+};
+
 struct start_plan {
     std::string dir;
     rlim_t size_limit = RLIM_INFINITY;
-    bool error_closed = false;  // standard error a pipe nobody will ever read
+    error_to error = error_to::file;
     std::vector<char*> envp;
 };
 
@@ -128,9 +136,13 @@ void start_with_pipes(program& p, const start_plan& plan, const std::string& err
     int in[2], out[2], err[2] = {-1, -1};
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    if (plan.error_closed) {
+    if (plan.error != error_to::file) {
         ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-        close(err[0]);
+        if (plan.error == error_to::closed_pipe) {
+            close(err[0]);
+        } else {
+            p.error = err[0];
+        }
     } else {
         err[1] = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         p.err_path = err_path;
@@ -279,6 +291,18 @@ void finish(program& p, bool unread = false) {
     }
     p.took = std::chrono::duration<double>(steady::now() - p.cause).count();
     while (!unread && p.output >= 0 && !p.output_over) pump(p, 50);
+}
+
+// What a pipe holds once every writer is gone.
+std::string read_to_end(int fd) {
+    std::string all;
+    char buf[4096];
+    for (pollfd ready{fd, POLLIN, 0}; poll(&ready, 1, 5000) == 1;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        all.append(buf, static_cast<size_t>(n));
+    }
+    return all;
 }
 
 void signal_now(program& p, int sig) {
@@ -458,7 +482,7 @@ struct ending_case {
     void (*prepare)(const scratch_dir&);  // may be null
     void (*end)(program&);
     rlim_t size_limit;
-    bool error_closed;
+    error_to error;
     const char* term;
     // What the end must be.
     int sig;          // the signal that ends it; 0: it exits with status 1
@@ -466,7 +490,7 @@ struct ending_case {
     // copy keeps its temporary name, every name of the row being taken.
     int copy_number;
     int records;      // the copy holds zhang, or zhang and li
-    const char* said;  // standard error, when it is a file; null: not looked at
+    const char* said;  // standard error, when it is a file or read; null: not looked at
     const char* shown;  // the terminal shows this at the end; null: nothing looked for
     bool kept_six;     // engineer.txt still holds the six records
 };
@@ -504,7 +528,7 @@ TEST_P(Ending, KeepsTheRecords) {
     start_plan plan;
     plan.dir = dir.path;
     plan.size_limit = c.size_limit;
-    plan.error_closed = c.error_closed;
+    plan.error = c.error;
     std::vector<std::string> env = environment(c.term);
     for (std::string& e : env) plan.envp.push_back(e.data());
     plan.envp.push_back(nullptr);
@@ -571,7 +595,7 @@ TEST_P(Ending, KeepsTheRecords) {
         EXPECT_NE(p.out.find(echo_gbk(6) + gbk("不能写文件!\n")), std::string::npos) << utf8(p.out);
     }
     if (c.said != nullptr) {
-        EXPECT_EQ(utf8(aside.read("err")), c.said);
+        EXPECT_EQ(utf8(p.error >= 0 ? read_to_end(p.error) : aside.read("err")), c.said);
     }
     if (c.shown != nullptr) {
         EXPECT_NE(p.out.find(c.shown), std::string::npos) << p.out;
@@ -593,29 +617,32 @@ const std::string term_saved_99 = saved_as(99);
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ending,
     ::testing::Values(
-        ending_case{"TermWithEndlessInput", wiring::pipes, nullptr, term_with_endless_input, RLIM_INFINITY, false,
+        ending_case{"TermWithEndlessInput", wiring::pipes, nullptr, term_with_endless_input, RLIM_INFINITY, error_to::file,
                     "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
-        ending_case{"TermWithOutputUnread", wiring::pipes, nullptr, term_with_output_unread, RLIM_INFINITY, false,
+        ending_case{"TermWithOutputUnread", wiring::pipes, nullptr, term_with_output_unread, RLIM_INFINITY, error_to::file,
                     "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
+        // The same, standard error a second pipe: the copy's name reaches it.
+        ending_case{"TermWithOutputUnreadErrorsPiped", wiring::pipes, nullptr, term_with_output_unread,
+                    RLIM_INFINITY, error_to::pipe, "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
         ending_case{"TermAtTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_terminal,
-                    RLIM_INFINITY, false, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
+                    RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
         ending_case{"TermAtIdleTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_idle_terminal,
-                    RLIM_INFINITY, false, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
+                    RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
         ending_case{"TermWhenStoppedInBackground", wiring::background, nullptr, term_when_stopped_in_background,
-                    RLIM_INFINITY, false, "dumb", SIGTERM, 0, 1, nullptr, "已另存为 engineer.txt.save", false},
-        ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, false, "dumb", 0, 0,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 0, 1, nullptr, "已另存为 engineer.txt.save", false},
+        ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::file, "dumb", 0, 0,
                     1, broken_output.c_str(), nullptr, false},
-        ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, true,
+        ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::closed_pipe,
                     "dumb", 0, 0, 1, nullptr, nullptr, false},
-        ending_case{"SizeLimitSavingInPlace", wiring::pipes, six_saved_linked, save_past_the_limit, 1024, false,
+        ending_case{"SizeLimitSavingInPlace", wiring::pipes, six_saved_linked, save_past_the_limit, 1024, error_to::file,
                     "dumb", 0, -1, 0, size_stopped.c_str(), nullptr, true},
-        ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024, false, "dumb",
+        ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024, error_to::file, "dumb",
                     0, -1, 0, size_stopped.c_str(), nullptr, true},
-        ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200, false, "dumb", SIGTERM, -1,
+        ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200, error_to::file, "dumb", SIGTERM, -1,
                     0, copy_failed.c_str(), nullptr, false},
-        ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, false,
+        ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, error_to::file,
                     "dumb", SIGTERM, 99, 1, term_saved_99.c_str(), nullptr, false},
-        ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one, RLIM_INFINITY, false, "dumb",
+        ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one, RLIM_INFINITY, error_to::file, "dumb",
                     SIGTERM, kept_aside, 1, nullptr, nullptr, false}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -490,6 +490,17 @@ session_case pause_resized() {
     return c;
 }
 
+// "1" Enter Enter typed at once: the empty line waiting behind the choice
+// is the next question's answer, and is shown as the line end it is.
+session_case empty_line_typed_ahead() {
+    session_case c;
+    c.label = "EmptyLineTypedAheadShownAsALineEnd";
+    c.steps = {{choice_prompt, "1\r\r"}, {"编号:\r\n", "\x04"}};
+    c.shown = {"编号:\n"};
+    c.never_shown = {"^J"};
+    return c;
+}
+
 // By line breaks the listing (14 rows) and the menu (24) fit 40 rows; at
 // 50 columns the menu's lines of 60 and the listing's rule of 58 take two
 // rows each.
@@ -570,6 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
                       typed_at_the_pause(), pause_resized(),
+                      empty_line_typed_ahead(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),

@@ -12,7 +12,6 @@
 
 #include "app/console.h"
 #include "platform/text/console_text.h"
-#include "platform/text/line_editing.h"
 #include "platform/posix/write_fully.h"
 #include "platform/text/terminal_charset.h"
 #include "platform/text/terminal_reports.h"
@@ -410,50 +409,6 @@ TEST(TerminalReports, TakeOutEverySequenceKindWhole) {
             EXPECT_FALSE(filter.answered) << c.label;
         }
     }
-}
-
-std::string echoed;
-void keep_echo_bytes(void*, const char* bytes, size_t n) { echoed.append(bytes, n); }
-const echo_function keep_echo{keep_echo_bytes, nullptr};
-
-// The line typed while the question was open, edited as the terminal would.
-struct edit_case {
-    const char* label;
-    std::string keys;
-    std::string line;  // handed on
-    std::string echo;
-};
-
-TEST(LineEditing, ActsOnEraseKillAndEndOfFile) {
-    const edit_keys keys{0x7F, 0x15, 0x04, 0};
-    const edit_case cases[] = {
-        {"plain", "81\n", "81\n", "81\n"},
-        {"erase", "2\x7f" "8\n", "8\n", "2\b \b8\n"},
-        {"erase a wide character", "张三\x7f\n", "张\n", "张三\b \b\b \b\n"},
-        {"erase a narrow one", "a─\x7f\n", "a\n", "a─\b \b\n"},
-        {"erase a control key", "\x1b\x7f\n", "\n", "^[\b \b\b \b\n"},
-        {"erase more than typed", "\x7f\x7f" "1\n", "1\n", "1\n"},
-        {"kill", "12\x15" "3\n", "3\n", "12\b \b\b \b3\n"},
-        {"end of file ends a begun line", "12\x04", "12", "12"},
-    };
-    for (const edit_case& c : cases) {
-        line_editor editor;
-        echoed.clear();
-        edit_result r = edit_result::more;
-        for (char k : c.keys) r = edit_byte(editor, static_cast<unsigned char>(k), keys, keep_echo);
-        EXPECT_EQ(r, edit_result::line_done) << c.label;
-        EXPECT_EQ(std::string(editor.line, editor.len), c.line) << c.label;
-        EXPECT_EQ(echoed, c.echo) << c.label;
-    }
-    line_editor empty;
-    EXPECT_EQ(edit_byte(empty, 0x04, keys, keep_echo), edit_result::input_end);
-    // A line as long as the terminal's: the bytes past it are dropped, and
-    // Enter still ends it.
-    line_editor full;
-    for (size_t k = 0; k < sizeof full.line + 10; ++k) edit_byte(full, 'a', keys, keep_echo);
-    EXPECT_EQ(edit_byte(full, '\n', keys, keep_echo), edit_result::line_done);
-    EXPECT_EQ(full.len, sizeof full.line);
-    EXPECT_EQ(full.line[full.len - 1], '\n');
 }
 
 }  // namespace
