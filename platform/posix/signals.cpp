@@ -31,6 +31,9 @@ struct ending_state {
     // there, as the console would hand it over a second time.
     bool stuck[3] = {false, false, false};
     bool cut[3] = {false, false, false};
+    // The program's own non-blocking open of the terminal that standard
+    // output or error is, written instead of it (-1: none).
+    int own_terminal[3] = {-1, -1, -1};
 };
 
 ending_state ending;
@@ -121,8 +124,9 @@ void ignore(int sig) {
 }
 
 // Waits until `fd` takes output, the ending signals let in.  One that
-// comes while it takes nothing ends the program here.
-void wait_for_room(int fd) {
+// comes while it takes nothing ends the program here, `output` (standard
+// output or error) stuck.
+void wait_for_room(int fd, int output) {
     for (;;) {
         fd_set writable;
         FD_ZERO(&writable);
@@ -130,9 +134,39 @@ void wait_for_room(int fd) {
         int n = ::pselect(fd + 1, nullptr, &writable, nullptr, nullptr, &ending.waiting_mask);
         if (n > 0 || errno != EINTR) return;  // a write that cannot go on fails and tells why
         if (ending.caught != 0) {
-            mark_stuck(fd);
+            mark_stuck(output);
             end_by(ending.caught);
         }
+    }
+}
+
+// An ending signal that came while the endings were held is acted on
+// now, the output it cut short written no more.
+void end_if_waiting(int output) {
+    if (!ending_signal_waiting()) return;
+    mark_cut(output);
+    end_if_signalled(-1);
+}
+
+// The terminal written through the program's own non-blocking open: a
+// write that goes out costs that one call, the signal mask untouched; one
+// the terminal cannot take now (Ctrl-S, a full buffer) waits in the one
+// wait that lets the ending signals in.  One that came while a piece went
+// out whole is acted on at the next wait; one that came while only part
+// of it went out, before the rest.
+ssize_t write_terminal(int own, int output, const void* p, size_t n) {
+    for (;;) {
+        ssize_t w = ::write(own, p, n);
+        if (w >= 0) {
+            if (static_cast<size_t>(w) < n) end_if_waiting(output);
+            return w;
+        }
+        if (errno == EINTR) {  // stopped in the write and continued
+            end_if_waiting(output);
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return w;
+        wait_for_room(own, output);
     }
 }
 
@@ -247,20 +281,19 @@ wait_result wait_for_input(int fd, int timeout_ms) {
     return wait_result::interrupted;
 }
 
-// Let in while the read lasts, a signal sent to a program that its
-// terminal stopped in the read is delivered when it is continued, and
-// cuts the read short; with the signals blocked the read would start
-// again and be stopped again.
+// The wait found input: the read takes it at once, the mask untouched.
+// A program that its terminal stopped in the read (moved behind the shell
+// meanwhile) is cut short by the continue, whose handler restarts no call,
+// and a signal sent with it (kill %1: SIGTERM, then SIGCONT) is acted on
+// here; with the read started again it would be stopped again.
 ssize_t read_dialogue(int fd, void* buf, size_t cap) {
-    if (!ending.installed || ending.ending) return ::read(fd, buf, cap);
-    let_endings_in();
-    bool tried = ending.caught == 0;  // not when one came as they were let in
-    ssize_t r = tried ? ::read(fd, buf, cap) : -1;
-    int error = tried ? errno : EINTR;
-    hold_endings();
-    if (ending.caught != 0) end_by(ending.caught);
-    errno = error;
+    ssize_t r = ::read(fd, buf, cap);
+    if (r < 0 && errno == EINTR && !ending.ending) end_if_signalled(-1);
     return r;
+}
+
+void write_terminal_through(int output, int own) {
+    if (is_output(output)) ending.own_terminal[output] = own;
 }
 
 // The wait comes first, so that a pipe, which takes PIPE_BUF bytes
@@ -276,7 +309,9 @@ ssize_t write_dialogue(int fd, const void* p, size_t n) {
         mark_cut(fd);
         end_by(ending.caught);
     }
-    wait_for_room(fd);
+    if (is_output(fd) && ending.own_terminal[fd] >= 0)
+        return write_terminal(ending.own_terminal[fd], fd, p, n);
+    wait_for_room(fd, fd);
     size_t chunk = n < PIPE_BUF ? n : PIPE_BUF;
     let_endings_in();
     bool tried = ending.caught == 0;  // not when one came as they were let in

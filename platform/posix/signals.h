@@ -49,6 +49,10 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap);
 // output, and nothing more goes to one that takes nothing.
 ssize_t write_dialogue(int fd, const void* p, size_t n);
 
+// Standard output or error (`output`) is the terminal the program opened
+// again itself, non-blocking, as `own`: written through that.
+void write_terminal_through(int output, int own);
+
 // An ending signal has come or waits, not yet acted on.  Safe in a
 // signal handler.
 bool ending_signal_waiting();

@@ -6,11 +6,13 @@
 #include "terminal_modes.h"
 #include "terminal_state.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -168,13 +170,39 @@ bool same_terminal(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
+// The terminal that standard output (and error, when it is the same) is,
+// opened again by the program, non-blocking, so that a key's echo is one
+// write that never blocks; the shell's open file keeps its flags.
+void open_own_terminal(terminal_device& device) {
+    if (!device.out_tty) return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name == nullptr) return;
+    int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (!same_terminal(fd, STDOUT_FILENO)) {
+        ::close(fd);
+        return;
+    }
+    write_terminal_through(STDOUT_FILENO, fd);
+    if (device.err_tty && same_terminal(STDERR_FILENO, STDOUT_FILENO))
+        write_terminal_through(STDERR_FILENO, fd);
+}
+
 // The program edits typed lines itself where a person types at a terminal
 // that shows what it is sent.
 void edit_own_lines(terminal_state& t) {
     if (!find_modes()) return;
     if ((found_modes().c_lflag & ICANON) != 0)
         take_lines_edited_already(t.input, t.device.double_byte_typing);
-    if (!enter_own_modes()) return;
+    // Started behind the shell, the change of modes stops the program
+    // until it is in front: the terminal's own foreground check, made
+    // with the change.  Continued, it tries again, or ends when ended.
+    bool own = enter_own_modes();
+    while (!own && errno == EINTR) {
+        end_if_signalled(-1);
+        own = enter_own_modes();
+    }
+    if (!own) return;
     start_own_editing(t.lines, found_edit_keys(), t.typed.charset);
     t.input.answers.keys_whole = true;
 }
@@ -237,6 +265,7 @@ console_io open_terminal() {
         io.colors = color_terminal;
     }
     if (device.out_tty) handle_stops();
+    open_own_terminal(device);
     if (device.in_tty && device.out_tty) {
         io.rows = window_rows;
         io.columns = window_columns;

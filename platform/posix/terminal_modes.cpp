@@ -76,13 +76,16 @@ bool in_foreground() {
 }
 
 // A continue that comes while the stop's handler hands the terminal back
-// waits until it has.
+// waits until it has.  A continue restarts no call: one the terminal
+// stopped (a read, a write or a change of modes behind the shell) comes
+// back interrupted, so that an ending signal sent with the continue
+// (kill %1) is acted on rather than the call stopped again.
 void on_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     if (sig == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = sig == SIGCONT ? 0 : SA_RESTART;
     sigaction(sig, &action, nullptr);
 }
 

@@ -739,7 +739,9 @@ session_case exact_fit_resized(const char* label, unsigned short first, unsigned
     session_case c = keys_case(label, "", "北京\r", {}, "张三李四王五赵X", "北京");
     c.columns = 80;
     c.rows = 60;
-    c.steps[2] = {"姓名：", ""};
+    // The window changes once the program waits at the name, its line laid
+    // out at the old width.
+    c.steps[2] = {"姓名：", "", 0, 100};
     c.steps[2].resize_columns = first;
     std::vector<step> typed = {{"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100},
                                {"\x1b[J姓名：", "X\r", 0, 100}};
@@ -910,10 +912,14 @@ TEST(OwnLineEditingWithAShell, CtrlZOnAnUpperRowLeavesTheLineWhole) {
     ASSERT_TRUE(session.wait_for("编号:")) << session.output();
     session.type("7\r");
     ASSERT_TRUE(session.wait_for("姓名：")) << session.output();
+    // The first key echoed: the line is drawn at the old width, so that
+    // the new one must draw it again.
+    session.type("a");
+    ASSERT_TRUE(session.wait_for("a")) << session.output();
     session.resize(60, 20);
     const size_t narrowed = session.output().size();
-    ASSERT_TRUE(session.wait_for("\x1b[J姓名：")) << session.output();
-    session.type("abcdefghijklmnopqrst\x1b[H");
+    ASSERT_TRUE(session.wait_for("\x1b[J姓名：a")) << session.output();
+    session.type("bcdefghijklmnopqrst\x1b[H");
     ASSERT_TRUE(session.wait_for("opqrst")) << session.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.type("\x1a");
