@@ -3,6 +3,7 @@
 #include "signals.h"
 #include "write_fully.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,13 +163,36 @@ bool may_be_stopped_by(int sig) {
 // Behind the shell, the whole job is stopped as the terminal stops a
 // background job, until it is continued in front.  False when nothing
 // stops it: the signal blocked or ignored, a job no shell looks after
-// any more, an ending signal to act on.
-bool stopped_until_in_front(int stop_signal) {
+// any more, an ending signal to act on.  In the stop's handler, where a
+// continue is held until it returns, the job stops itself once.
+bool stopped_once_behind(int stop_signal) {
     while (!in_foreground()) {
         if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
         sig_atomic_t seen = modes.continues;
         kill(0, stop_signal);
         if (modes.continues == seen) return false;
+    }
+    return true;
+}
+
+// The terminal's own foreground check: a call it refuses to a background
+// job, which the kernel stops there and then (a read of nothing stops it
+// for input, turning a break off that is not on for output).  A continue
+// (fg) that came just before the call lets it through, where a job that
+// looked and then stopped itself would stop in front.  True once it went
+// through; false when the terminal refused it for good (a job no shell
+// looks after any more) or a continue cut it short.
+bool terminal_lets_through(int stop_signal) {
+    char none;
+    if (stop_signal == SIGTTIN) return ::read(STDIN_FILENO, &none, 0) == 0;
+    int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+    return ::ioctl(fd, TIOCCBRK) == 0;
+}
+
+bool stopped_until_in_front(int stop_signal) {
+    while (!in_foreground()) {
+        if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
+        if (!terminal_lets_through(stop_signal) && errno != EINTR) return false;
     }
     return true;
 }
@@ -195,7 +219,7 @@ void put_back_and_stop(int) {
     std::raise(SIGTSTP);
     // Continued behind the shell (`bg`): stopped again before whatever was
     // under way (a write) goes on there.
-    stopped_until_in_front(SIGTTOU);
+    stopped_once_behind(SIGTTOU);
     on_signal(SIGTSTP, put_back_and_stop);
     errno = saved;
 }
