@@ -683,6 +683,22 @@ session_case ctrl_s_stops_nothing() {
     return keys_case("CtrlSStopsNoOutput", "a\x13" "b\r", "北京\r", {"姓名：ab\n"}, "ab", "北京");
 }
 
+// Twenty listings typed ahead while nothing reads the terminal for a
+// second and a half: the program waits until it takes output again, and
+// every listing arrives, none lost.
+session_case listings_to_a_full_terminal() {
+    session_case c = keys_case("ListingsWaitForAFullTerminal", "abc\r", "北京\r", {}, "abc", "北京");
+    c.rows = 200;  // no pause in a listing
+    std::string listings;
+    for (int i = 0; i < 20; ++i) listings += "8\r";
+    c.steps.back() = {choice_prompt, listings + "0\r"};
+    c.steps.push_back({"", "", 0, 1500});
+    c.steps.push_back({"正常结束！", ""});
+    for (int i = 0; i < 20; ++i) c.shown.push_back("您的选择是：8");
+    c.shown.push_back("正常结束！");
+    return c;
+}
+
 // What another program wrote over the line goes with Ctrl-L; the question
 // above stays.
 session_case ctrl_l_after_junk() {
@@ -757,6 +773,7 @@ INSTANTIATE_TEST_SUITE_P(
     KeysOfTheSecondRound, OwnLineEditing,
     ::testing::Values(alt_keys_then_a_letter(), arrows_cut_after_escape(),
                       kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
+                      listings_to_a_full_terminal(),
                       ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
                       continued_at_the_date_question(),
                       exact_fit_resized("ExactFitWidened", 20, 30,
