@@ -21,7 +21,6 @@ struct ending_state {
     sigset_t caught_set;    // the ending signals this program handles
     sigset_t waiting_mask;  // the mask while it waits for input or output
     bool installed = false;
-    volatile sig_atomic_t caught = 0;
     void (*last_words)() = nullptr;
     bool ending = false;  // the program is on its way out
     // Standard output and error on the way out.  A stuck one takes nothing
@@ -41,8 +40,6 @@ ending_state ending;
 // Long enough for a pager or a terminal that is only slow; short enough
 // that a stuck output leaves the ending well within its second.
 constexpr int ending_output_wait_ms = 100;
-
-void note_signal(int sig) { ending.caught = sig; }
 
 bool same_file(int a, int b) {
     struct stat sa, sb;
@@ -133,9 +130,9 @@ void wait_for_room(int fd, int output) {
         FD_SET(fd, &writable);
         int n = ::pselect(fd + 1, nullptr, &writable, nullptr, nullptr, &ending.waiting_mask);
         if (n > 0 || errno != EINTR) return;  // a write that cannot go on fails and tells why
-        if (ending.caught != 0) {
+        if (ending_signal_noted() != 0) {
             mark_stuck(output);
-            end_by(ending.caught);
+            end_by(ending_signal_noted());
         }
     }
 }
@@ -205,10 +202,7 @@ void catch_ending_signals() {
     for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = note_signal;
-        sigfillset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
+        catch_ending_signal(sig);
         sigaddset(&ending.caught_set, sig);
     }
     sigset_t old_mask;
@@ -219,18 +213,8 @@ void catch_ending_signals() {
     }
 }
 
-bool ending_signal_waiting() {
-    if (ending.caught != 0) return true;
-    sigset_t pending;
-    if (!ending.installed || sigpending(&pending) != 0) return false;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
-        if (sigismember(&ending.caught_set, sig) && sigismember(&pending, sig)) return true;
-    }
-    return false;
-}
-
 void wait_for_a_signal() {
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
     sigset_t mask;
     if (ending.installed) {
         mask = ending.waiting_mask;
@@ -238,24 +222,24 @@ void wait_for_a_signal() {
         sigprocmask(SIG_BLOCK, nullptr, &mask);
     }
     sigsuspend(&mask);
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
 }
 
 void end_if_signalled(int tty) {
     if (!ending.installed || ending.ending) return;
-    if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP))
-        ending.caught = SIGHUP;
-    if (ending.caught == 0) {
+    if (ending_signal_noted() == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP))
+        note_ending_signal(SIGHUP);
+    if (ending_signal_noted() == 0) {
         sigset_t pending;
         if (sigpending(&pending) != 0) return;
         for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
             if (sigismember(&ending.caught_set, sig) && sigismember(&pending, sig)) {
-                ending.caught = sig;
+                note_ending_signal(sig);
                 break;
             }
         }
     }
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
 }
 
 // Input that is always there (a file, a pipe that never runs dry) makes
@@ -264,7 +248,7 @@ void end_if_signalled(int tty) {
 // that found none, and let in by the read after one that found some.
 // One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
@@ -305,24 +289,24 @@ void write_terminal_through(int output, int own) {
 ssize_t write_dialogue(int fd, const void* p, size_t n) {
     if (ending.ending) return write_while_ending(fd, p, n);
     if (!ending.installed) return ::write(fd, p, n);
-    if (ending.caught != 0) {
+    if (ending_signal_noted() != 0) {
         mark_cut(fd);
-        end_by(ending.caught);
+        end_by(ending_signal_noted());
     }
     if (is_output(fd) && ending.own_terminal[fd] >= 0)
         return write_terminal(ending.own_terminal[fd], fd, p, n);
     wait_for_room(fd, fd);
     size_t chunk = n < PIPE_BUF ? n : PIPE_BUF;
     let_endings_in();
-    bool tried = ending.caught == 0;  // not when one came as they were let in
+    bool tried = ending_signal_noted() == 0;  // not when one came as they were let in
     ssize_t w = tried ? ::write(fd, p, chunk) : -1;
     int error = tried ? errno : EINTR;
     hold_endings();
     bool held_up = tried && (w < 0 ? error == EINTR : static_cast<size_t>(w) < chunk);
-    if (ending.caught != 0 && held_up) mark_stuck(fd);
-    if (ending.caught != 0 && (held_up || !tried)) {
+    if (ending_signal_noted() != 0 && held_up) mark_stuck(fd);
+    if (ending_signal_noted() != 0 && (held_up || !tried)) {
         mark_cut(fd);
-        end_by(ending.caught);
+        end_by(ending_signal_noted());
     }
     errno = error;
     return w;

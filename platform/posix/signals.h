@@ -53,10 +53,6 @@ ssize_t write_dialogue(int fd, const void* p, size_t n);
 // again itself, non-blocking, as `own`: written through that.
 void write_terminal_through(int output, int own);
 
-// An ending signal has come or waits, not yet acted on.  Safe in a
-// signal handler.
-bool ending_signal_waiting();
-
 // Waits for the next signal of any kind, the ending signals let in; one
 // of them is acted on here.
 void wait_for_a_signal();

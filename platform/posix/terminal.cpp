@@ -2,6 +2,7 @@
 #include "../text/half_characters.h"
 #include "../text/terminal_charset.h"
 #include "iconv_text.h"
+#include "foreground_check.h"
 #include "signals.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"

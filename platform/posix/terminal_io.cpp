@@ -2,6 +2,7 @@
 
 #include "../text/columns.h"
 #include "../text/utf8.h"
+#include "foreground_check.h"
 #include "signals.h"
 #include "terminal_modes.h"
 #include "write_fully.h"

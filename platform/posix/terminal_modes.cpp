@@ -1,14 +1,13 @@
 #include "terminal_modes.h"
 
-#include "signals.h"
 #include "write_fully.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -31,6 +30,8 @@ struct terminal_modes {
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
+    volatile sig_atomic_t ending_noted = 0;  // an ending signal noted by its handler
+    volatile sig_atomic_t endings_handled = 0;  // 1 << each ending signal whose handler notes it
     pid_t group = 0;  // the program's process group
     long long answer_deadline_ms = 0;
     void (*settle)(void*) = nullptr;
@@ -65,15 +66,6 @@ void write_in_handler(const char* seq, size_t n) {
         n -= static_cast<size_t>(w);
     }
     errno = saved;
-}
-
-// A program in the background leaves the terminal to the one in front.
-// Without a terminal to ask, nothing stands in the way.
-bool in_foreground() {
-    pid_t front = tcgetpgrp(STDIN_FILENO);
-    if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
-    if (modes.group == 0) modes.group = getpgrp();
-    return front == -1 || front == modes.group;
 }
 
 // A continue that comes while the stop's handler hands the terminal back
@@ -150,16 +142,6 @@ void draw_again_in_handler() {
     modes.on_line = 1;
 }
 
-// A stop signal the program blocks or ignores stops nothing: on its way
-// out, or started so by its parent, it goes on.
-bool may_be_stopped_by(int sig) {
-    sigset_t blocked;
-    struct sigaction action {};
-    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
-        return false;
-    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
-}
-
 // Behind the shell, the whole job is stopped as the terminal stops a
 // background job, until it is continued in front.  False when nothing
 // stops it: the signal blocked or ignored, a job no shell looks after
@@ -171,28 +153,6 @@ bool stopped_once_behind(int stop_signal) {
         sig_atomic_t seen = modes.continues;
         kill(0, stop_signal);
         if (modes.continues == seen) return false;
-    }
-    return true;
-}
-
-// The terminal's own foreground check: a call it refuses to a background
-// job, which the kernel stops there and then (a read of nothing stops it
-// for input, turning a break off that is not on for output).  A continue
-// (fg) that came just before the call lets it through, where a job that
-// looked and then stopped itself would stop in front.  True once it went
-// through; false when the terminal refused it for good (a job no shell
-// looks after any more) or a continue cut it short.
-bool terminal_lets_through(int stop_signal) {
-    char none;
-    if (stop_signal == SIGTTIN) return ::read(STDIN_FILENO, &none, 0) == 0;
-    int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
-    return ::ioctl(fd, TIOCCBRK) == 0;
-}
-
-bool stopped_until_in_front(int stop_signal) {
-    while (!in_foreground()) {
-        if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
-        if (!terminal_lets_through(stop_signal) && errno != EINTR) return false;
     }
     return true;
 }
@@ -261,7 +221,56 @@ void set_again(int) {
     errno = saved;
 }
 
+void note_ending(int sig) { modes.ending_noted = sig; }
+
 }  // namespace
+
+// A program in the background leaves the terminal to the one in front.
+// Without a terminal to ask, nothing stands in the way.
+bool in_foreground() {
+    pid_t front = tcgetpgrp(STDIN_FILENO);
+    if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
+    if (modes.group == 0) modes.group = getpgrp();
+    return front == -1 || front == modes.group;
+}
+
+// A stop signal the program blocks or ignores stops nothing: on its way
+// out, or started so by its parent, it goes on.
+bool may_be_stopped_by(int sig) {
+    sigset_t blocked;
+    struct sigaction action {};
+    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
+        return false;
+    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
+}
+
+void catch_ending_signal(int sig) {
+    struct sigaction action {};
+    action.sa_handler = note_ending;
+    sigfillset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    modes.endings_handled = modes.endings_handled | (1 << sig);
+}
+
+int ending_signal_noted() { return modes.ending_noted; }
+
+void note_ending_signal(int sig) { modes.ending_noted = sig; }
+
+bool ending_signal_waiting() {
+    if (modes.ending_noted != 0) return true;
+    sigset_t pending;
+    if (modes.endings_handled == 0 || sigpending(&pending) != 0) return false;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        if ((modes.endings_handled & (1 << sig)) != 0 && sigismember(&pending, sig)) return true;
+    }
+    return false;
+}
+
+bool known_in_front() { return modes.front_after == modes.continues; }
+
+int continues_so_far() { return modes.continues; }
+
+void in_front_after(int continues) { modes.front_after = continues; }
 
 bool find_modes() {
     if (tcgetattr(STDIN_FILENO, &modes.found) != 0) return false;
@@ -321,18 +330,6 @@ bool take_owed_stop() {
 void settle_before_restore(void (*settle)(void*), void* state) {
     modes.settle_state = state;
     modes.settle = settle;
-}
-
-void wait_until_in_front(int stop_signal) {
-    if (modes.front_after == modes.continues) return;
-    while (!stopped_until_in_front(stop_signal) && may_be_stopped_by(stop_signal)) {
-        end_if_signalled(-1);
-        // Not stopped (a job no shell looks after any more): the next
-        // signal, a hang-up or a continue, is waited for.
-        wait_for_a_signal();
-    }
-    sig_atomic_t seen = modes.continues;
-    if (in_foreground()) modes.front_after = seen;
 }
 
 void keys_awaited(const awaited_line& shown) {

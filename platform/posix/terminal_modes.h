@@ -41,12 +41,27 @@ int answer_wait_ms();
 // (once the answer is settled) by raising SIGTSTP again.
 bool take_owed_stop();
 
-// The gate of every step of the dialogue at a terminal: behind the shell,
-// the program is stopped by `stop_signal` (SIGTTIN before a read, SIGTTOU
-// before a write), as the terminal stops a background job, and goes on
-// once it is in front again, continued with its modes, colours and line.
-// Nothing is polled.  Where the signal is blocked or ignored it goes on.
-void wait_until_in_front(int stop_signal);
+// The program's process group is the terminal's foreground one, or there
+// is no terminal to ask.
+bool in_foreground();
+
+// A stop signal the program blocks or ignores stops nothing.
+bool may_be_stopped_by(int sig);
+
+// The continue signals so far; the program was last known in front after
+// this many (`in_front_after`), and a job in front leaves it only by a stop.
+int continues_so_far();
+void in_front_after(int continues);
+bool known_in_front();
+
+// An ending signal (SIGHUP, SIGTERM, SIGINT, SIGQUIT) is only noted by its
+// handler, installed here, and acted on where the program waits.
+void catch_ending_signal(int sig);
+int ending_signal_noted();  // 0: none
+void note_ending_signal(int sig);
+// An ending signal has come or waits, not yet acted on.  Safe in a
+// signal handler.
+bool ending_signal_waiting();
 
 // What must be settled with the terminal before it is handed back, called
 // once by `restore_terminal` with `state`.

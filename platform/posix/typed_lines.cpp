@@ -2,6 +2,7 @@
 
 #include "../text/columns.h"
 #include "../text/half_characters.h"
+#include "foreground_check.h"
 #include "signals.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"

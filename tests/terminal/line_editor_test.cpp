@@ -726,7 +726,7 @@ session_case ctrl_c_on_an_upper_row() {
     c.steps = {{choice_prompt, "11\r"},
                {choice_prompt, "1\r"},
                {"编号:", "8\r"},
-               {"姓名：", ""},
+               {"姓名：", "", 0, 100},  // the line laid out at the old width first
                {"\x1b[J姓名：", "abcdefghijklmnopqrst\x1b[H"},
                {"opqrst", "\x03", 0, 100}};
     c.steps[3].resize_columns = 20;
