@@ -22,6 +22,7 @@ struct ending_state {
     sigset_t waiting_mask;  // the mask while it waits for input or output
     bool installed = false;
     void (*last_words)() = nullptr;
+    void (*put_back)(bool output_stuck) = nullptr;  // the terminal's owner's
     bool ending = false;  // the program is on its way out
     // Standard output and error on the way out.  A stuck one takes nothing
     // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
@@ -86,12 +87,7 @@ void find_stuck_outputs() {
     sigaddset(&no_stop, SIGTTOU);
     sigprocmask(SIG_BLOCK, &no_stop, nullptr);
     find_stuck_outputs();
-    // A terminal that takes no output can still get its modes back.
-    if (ending.stuck[STDOUT_FILENO]) {
-        restore_modes();
-    } else {
-        restore_terminal();
-    }
+    if (ending.put_back) ending.put_back(ending.stuck[STDOUT_FILENO]);
     say_last_words();
     std::signal(sig, SIG_DFL);
     sigset_t only;
@@ -193,9 +189,10 @@ void say_last_words() {
     if (last_words) last_words();
 }
 
-void catch_ending_signals() {
+void catch_ending_signals(void (*put_back)(bool output_stuck)) {
     if (ending.installed) return;
     ending.installed = true;
+    ending.put_back = put_back;
     ignore(SIGPIPE);
     ignore(SIGXFSZ);
     sigemptyset(&ending.caught_set);

@@ -19,7 +19,10 @@
 // when the program started (nohup, a background job) stays ignored.
 // SIGPIPE and SIGXFSZ are ignored: a reader gone away or a file grown past
 // the size limit fails the write, which the program tells and survives.
-void catch_ending_signals();
+// On the way out, the terminal's owner is asked once to put it back
+// (`put_back`, told whether standard output takes nothing any more)
+// before the last words.
+void catch_ending_signals(void (*put_back)(bool output_stuck));
 
 enum class wait_result { ready, timed_out, interrupted };
 

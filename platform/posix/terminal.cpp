@@ -225,7 +225,6 @@ long long now_ms() {
 // Keys typed meanwhile are held for the line editor, in order.
 void ask_box_piece_width(terminal_state& t) {
     t.column_asked = true;
-    settle_before_restore(settle_answer, &t.input);
     mark_question_drawn(true);
     long long asked = now_ms();
     expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
@@ -242,6 +241,18 @@ void ask_box_piece_width(terminal_state& t) {
     const char piece_erased[] = "\r\x1b[K";
     write_all(t.device, STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
     mark_question_drawn(false);
+}
+
+// Ended by a signal: the answer the terminal owes taken first, so that the
+// shell does not get it as typed text, then the terminal put back; one
+// that takes no output can still get its modes back.
+void put_back_on_ending(bool output_stuck) {
+    if (output_stuck) {
+        restore_modes();
+        return;
+    }
+    settle_answer(terminal.input);
+    restore_terminal();
 }
 
 }  // namespace
@@ -272,7 +283,7 @@ console_io open_terminal() {
         io.columns = window_columns;
         io.keys_waiting = keys_waiting;
     }
-    catch_ending_signals();
+    catch_ending_signals(put_back_on_ending);
     bool person = device.in_tty && device.out_tty && same_terminal(STDIN_FILENO, STDOUT_FILENO);
     if (person && !plain) edit_own_lines(t);
     // Terminals set to draw ambiguous-width characters in two columns
@@ -284,4 +295,7 @@ console_io open_terminal() {
 
 bool output_failed() { return terminal.device.stdout_failed || mode_writes_refused(); }
 
-void close_terminal() { restore_terminal(); }
+void close_terminal() {
+    settle_answer(terminal.input);
+    restore_terminal();
+}

@@ -34,8 +34,6 @@ struct terminal_modes {
     volatile sig_atomic_t endings_handled = 0;  // 1 << each ending signal whose handler notes it
     pid_t group = 0;  // the program's process group
     long long answer_deadline_ms = 0;
-    void (*settle)(void*) = nullptr;
-    void* settle_state = nullptr;
     // The screen's last line while keys are awaited (its prompt null
     // otherwise), and the cursor still on it.
     awaited_line shown{};
@@ -327,11 +325,6 @@ bool take_owed_stop() {
     return true;
 }
 
-void settle_before_restore(void (*settle)(void*), void* state) {
-    modes.settle_state = state;
-    modes.settle = settle;
-}
-
 void keys_awaited(const awaited_line& shown) {
     modes.shown = shown;
     modes.on_line = 1;
@@ -379,8 +372,8 @@ bool take_resize() {
 }
 
 // A program ended from the keyboard or by a hang-up must leave the shell
-// its terminal as it was: no answer left to arrive, no piece of the
-// question, echo and line editing on, its own colours.
+// its terminal as it was: no piece of the question, echo and line editing
+// on, its own colours (the answer it owed is its owner's to take first).
 void restore_modes() {
     modes.own_wanted = 0;
     if (modes.own_set) {
@@ -391,9 +384,6 @@ void restore_modes() {
 
 void restore_terminal() {
     leave_line(false);  // an ending's words start on a row of their own
-    void (*settle)(void*) = modes.settle;
-    modes.settle = nullptr;
-    if (settle) settle(modes.settle_state);
     if (modes.question_open) write_sequence(piece_erased, sizeof piece_erased - 1);
     modes.question_open = 0;
     restore_modes();

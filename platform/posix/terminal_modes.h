@@ -63,10 +63,6 @@ void note_ending_signal(int sig);
 // signal handler.
 bool ending_signal_waiting();
 
-// What must be settled with the terminal before it is handed back, called
-// once by `restore_terminal` with `state`.
-void settle_before_restore(void (*settle)(void* state), void* state);
-
 // While the program waits for keys, the screen's last line: the prompt and
 // the keys typed after it, in the terminal's charset, and the way from the
 // cursor to the end of the line.  Before anything else is written below

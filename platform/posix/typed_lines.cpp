@@ -102,7 +102,7 @@ int wait_limit(const terminal_input& input, int timeout_ms) {
 
 void stop_if_owed(terminal_input& input) {
     if (!take_owed_stop()) return;
-    settle_answer(&input);
+    settle_answer(input);
     std::raise(SIGTSTP);
 }
 
@@ -163,8 +163,7 @@ void use_held_keys(terminal_input& input, size_t n) {
     input.held_len -= n;
 }
 
-void settle_answer(void* state) {
-    terminal_input& input = *static_cast<terminal_input*>(state);
+void settle_answer(terminal_input& input) {
     for (int left = answer_wait_ms(); left > 0 && !input.ended; left = answer_wait_ms()) {
         if (!read_directly(input, left) && chunk_room(input, 1) == 0) break;
     }

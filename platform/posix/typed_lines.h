@@ -64,8 +64,7 @@ void use_held_keys(terminal_input& input, size_t n);
 
 // Waits for the answer the terminal still owes, up to its time, and takes
 // it out of the input; the keys that come with it are held as any others.
-// `input` is the terminal_input (for the restore that settles it).
-void settle_answer(void* input);
+void settle_answer(terminal_input& input);
 
 // The line being edited and what the screen's last line shows; part of
 // the terminal's state.

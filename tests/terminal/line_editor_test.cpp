@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -840,19 +841,40 @@ std::string shell_script(const scratch_dir& dir, const std::string& body) {
 
 // An answer still due when the program ends is taken out before the shell
 // reads the terminal again: its next `read` gets what the person typed.
-TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
+// The program ends by its menu's way out, or by SIGTERM from elsewhere.
+struct due_answer_case {
+    const char* label;
+    bool by_signal;
+};
+
+void PrintTo(const due_answer_case& c, std::ostream* os) { *os << c.label; }
+
+class AnswerDueAtTheEnd : public ::testing::TestWithParam<due_answer_case> {};
+
+TEST_P(AnswerDueAtTheEnd, NeverReachesTheShell) {
+    const due_answer_case& c = GetParam();
     scratch_dir scratch;
     terminal_setup setup;
     setup.answers_at_once = false;
     const std::string shell = shell_script(
-        scratch,
-        "'" + program + "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
+        scratch, "sh -c 'echo PROGRAM $$.; exec \"$0\"' '" + program +
+                     "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
     program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
                             "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for("PROGRAM ")) << session.output();
+    ASSERT_TRUE(session.wait_for(".")) << session.output();
+    const std::string& out = session.output();
+    pid_t pid = std::atoi(out.c_str() + out.find("PROGRAM ") + 8);
+    ASSERT_GT(pid, 0) << out;
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    session.type("0\r");
-    ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    if (c.by_signal) {
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+        session.type("0\r");
+        ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    }
     session.type("\x1b[12;3R");  // late, and within a second of the question
     ASSERT_TRUE(session.wait_for("ENDED")) << session.output();
     session.type("ls\r");
@@ -862,6 +884,11 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
         << "wait status " << status;
     EXPECT_NE(session.output().find("read[ls]"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, AnswerDueAtTheEnd,
+                         ::testing::Values(due_answer_case{"MenusWayOut", false},
+                                           due_answer_case{"Sigterm", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Stopped from an interactive shell and continued there in the background,
 // the program writes nothing, reads nothing and leaves the modes alone:
