@@ -4,6 +4,7 @@
 #include "iconv_text.h"
 #include "foreground_check.h"
 #include "signals.h"
+#include "steady_ms.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"
 
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -213,11 +213,6 @@ void edit_own_lines(terminal_state& t) {
 constexpr long long question_wait_ms = 200;
 constexpr long long answer_owed_ms = 1000;
 
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The question a UTF-8 terminal is asked at the start: how wide it draws
 // a box piece ("─" drawn, then where did the cursor go?).  The answer
 // decides `pad_columns` whenever it comes; until a second after the
@@ -226,14 +221,15 @@ long long now_ms() {
 void ask_box_piece_width(terminal_state& t) {
     t.column_asked = true;
     mark_question_drawn(true);
-    long long asked = now_ms();
-    expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
+    long long asked = steady_ms();
+    t.input.answer_deadline_ms = asked + answer_owed_ms;  // from before the terminal can answer
+    expect_answer();
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
     write_all(t.device, STDOUT_FILENO, ask, sizeof ask - 1);
     const size_t chunk = 1024;  // room for one more chunk of keys
     while (!t.input.answers.answered && !t.input.ended &&
            sizeof t.input.held - t.input.held_len >= chunk) {
-        long long left = asked + question_wait_ms - now_ms();
+        long long left = asked + question_wait_ms - steady_ms();
         if (left <= 0) break;
         take_typed_input(t.input, t.device, static_cast<int>(left));
     }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <initializer_list>
 
@@ -33,7 +32,6 @@ struct terminal_modes {
     volatile sig_atomic_t ending_noted = 0;  // an ending signal noted by its handler
     volatile sig_atomic_t endings_handled = 0;  // 1 << each ending signal whose handler notes it
     pid_t group = 0;  // the program's process group
-    long long answer_deadline_ms = 0;
     // The screen's last line while keys are awaited (its prompt null
     // otherwise), and the cursor still on it.
     awaited_line shown{};
@@ -78,11 +76,6 @@ void on_signal(int sig, void (*handler)(int)) {
     if (sig == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
     action.sa_flags = sig == SIGCONT ? 0 : SA_RESTART;
     sigaction(sig, &action, nullptr);
-}
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // What the program changes: line editing, echo, how a read waits, and
@@ -304,20 +297,11 @@ bool mode_writes_refused() { return modes.write_refused; }
 
 void mark_question_drawn(bool drawn) { modes.question_open = drawn ? 1 : 0; }
 
-void expect_answer(long long deadline_ms) {
-    modes.answer_deadline_ms = deadline_ms;
-    modes.answer_owed = 1;
-}
+void expect_answer() { modes.answer_owed = 1; }
 
 void answer_came() { modes.answer_owed = 0; }
 
-int answer_wait_ms() {
-    if (!modes.answer_owed) return -1;
-    long long left = modes.answer_deadline_ms - now_ms();
-    if (left > 0) return static_cast<int>(left);
-    modes.answer_owed = 0;
-    return -1;
-}
+bool answer_owed() { return modes.answer_owed != 0; }
 
 bool take_owed_stop() {
     if (!modes.stop_owed) return false;

@@ -30,13 +30,12 @@ bool enter_own_modes();
 // The question's piece ("─" at the start of a line) is on the screen.
 void mark_question_drawn(bool drawn);
 
-// The terminal owes the answer to the question until the steady clock's
-// `deadline_ms`, or until it comes.  A stop (Ctrl-Z) meanwhile waits for
-// it: the shell must not get it as typed text.
-void expect_answer(long long deadline_ms);
+// The terminal owes the answer to the question (its time is the owner's
+// to keep), or it came.  A stop (Ctrl-Z) meanwhile waits for it: the
+// shell must not get it as typed text.
+void expect_answer();
 void answer_came();
-// The milliseconds the answer may still take; -1 when none is owed.
-int answer_wait_ms();
+bool answer_owed();
 // A stop came while the answer was owed: it is the caller's to carry out
 // (once the answer is settled) by raising SIGTSTP again.
 bool take_owed_stop();

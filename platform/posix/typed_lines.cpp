@@ -4,6 +4,7 @@
 #include "../text/half_characters.h"
 #include "foreground_check.h"
 #include "signals.h"
+#include "steady_ms.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"
 
@@ -11,17 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A key's sequence has its time from its first byte; a string, from its
 // last byte so far.  `begun_before`: the sequences begun before the read.
@@ -30,9 +25,9 @@ void time_the_sequence(terminal_input& input, unsigned long begun_before) {
     if (now == unfinished::none) {
         input.sequence_deadline_ms = 0;
     } else if (now == unfinished::string) {
-        input.sequence_deadline_ms = now_ms() + string_pause_ms;
+        input.sequence_deadline_ms = steady_ms() + string_pause_ms;
     } else if (input.answers.begun != begun_before || input.sequence_deadline_ms == 0) {
-        input.sequence_deadline_ms = now_ms() + key_sequence_wait_ms;
+        input.sequence_deadline_ms = steady_ms() + key_sequence_wait_ms;
     }
 }
 
@@ -48,7 +43,7 @@ void take(terminal_input& input, const char* chunk, size_t n) {
 // over); -1 when none is under way.
 int sequence_time_left(const terminal_input& input) {
     if (input.sequence_deadline_ms == 0) return -1;
-    long long left = input.sequence_deadline_ms - now_ms();
+    long long left = input.sequence_deadline_ms - steady_ms();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -89,6 +84,16 @@ bool read_directly(terminal_input& input, int timeout_ms) {
     return true;
 }
 
+// The milliseconds the answer may still take; -1 when none is owed, or
+// its time is over and it is owed no more.
+int answer_wait_ms(const terminal_input& input) {
+    if (!answer_owed()) return -1;
+    long long left = input.answer_deadline_ms - steady_ms();
+    if (left > 0) return static_cast<int>(left);
+    answer_came();
+    return -1;
+}
+
 int shorter(int a_ms, int b_ms) {
     if (a_ms < 0) return b_ms;
     return b_ms < 0 || a_ms < b_ms ? a_ms : b_ms;
@@ -97,7 +102,7 @@ int shorter(int a_ms, int b_ms) {
 // The wait is cut to the time the answer and the sequence begun may still
 // take.
 int wait_limit(const terminal_input& input, int timeout_ms) {
-    return shorter(shorter(answer_wait_ms(), sequence_time_left(input)), timeout_ms);
+    return shorter(shorter(answer_wait_ms(input), sequence_time_left(input)), timeout_ms);
 }
 
 void stop_if_owed(terminal_input& input) {
@@ -164,7 +169,8 @@ void use_held_keys(terminal_input& input, size_t n) {
 }
 
 void settle_answer(terminal_input& input) {
-    for (int left = answer_wait_ms(); left > 0 && !input.ended; left = answer_wait_ms()) {
+    for (int left = answer_wait_ms(input); left > 0 && !input.ended;
+         left = answer_wait_ms(input)) {
         if (!read_directly(input, left) && chunk_room(input, 1) == 0) break;
     }
 }

@@ -29,6 +29,9 @@ struct terminal_input {
     // The steady clock's time by which a sequence begun must have ended
     // (see `sequence_unfinished`); 0 when none is under way.
     long long sequence_deadline_ms = 0;
+    // The steady clock's time until which the terminal owes the answer to
+    // the question asked at the start.
+    long long answer_deadline_ms = 0;
 };
 
 // How long a sequence cut at the end of a read waits for its rest.  A key's
