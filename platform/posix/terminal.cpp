@@ -115,7 +115,7 @@ void clear_terminal(void* ctx) {
 }
 
 void color_terminal(void* ctx) {
-    set_colors();
+    if (!set_colors()) state_of(ctx).device.stdout_failed = true;
     state_of(ctx).lines.prompt_len = 0;
 }
 
@@ -248,7 +248,7 @@ void put_back_on_ending(bool output_stuck) {
         return;
     }
     settle_answer(terminal.input);
-    restore_terminal();
+    if (!restore_terminal()) terminal.device.stdout_failed = true;
 }
 
 }  // namespace
@@ -289,9 +289,9 @@ console_io open_terminal() {
     return io;
 }
 
-bool output_failed() { return terminal.device.stdout_failed || mode_writes_refused(); }
+bool output_failed() { return terminal.device.stdout_failed; }
 
 void close_terminal() {
     settle_answer(terminal.input);
-    restore_terminal();
+    if (!restore_terminal()) terminal.device.stdout_failed = true;
 }

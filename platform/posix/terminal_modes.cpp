@@ -37,7 +37,6 @@ struct terminal_modes {
     awaited_line shown{};
     const char* volatile prompt = nullptr;
     volatile sig_atomic_t on_line = 0;
-    bool write_refused = false;  // counts as output that never arrived
 };
 
 terminal_modes modes;
@@ -46,9 +45,9 @@ const char reset_attributes[] = "\x1b[0m";
 const char piece_erased[] = "\r\x1b[K";
 const char green_on_black[] = "\x1b[0;92;40m";
 
-void write_sequence(const char* seq, size_t n) {
-    if (!write_fully(STDOUT_FILENO, seq, n)) modes.write_refused = true;
-}
+// False when the terminal refused it: that counts as output that never
+// arrived.
+bool write_sequence(const char* seq, size_t n) { return write_fully(STDOUT_FILENO, seq, n); }
 
 // The signal handlers, and what they share with the dialogue, call only
 // what is safe in a handler.
@@ -293,8 +292,6 @@ bool enter_own_modes() {
     return false;
 }
 
-bool mode_writes_refused() { return modes.write_refused; }
-
 void mark_question_drawn(bool drawn) { modes.question_open = drawn ? 1 : 0; }
 
 void expect_answer() { modes.answer_owed = 1; }
@@ -320,13 +317,13 @@ void keys_not_awaited() { modes.prompt = nullptr; }
 
 // Erasing the screen paints the whole window in the new background, as the
 // user's console would.
-void set_colors() {
+bool set_colors() {
     modes.colored_wanted = 1;
-    if (!in_foreground()) return;
+    if (!in_foreground()) return true;
     const char erase[] = "\x1b[2J\x1b[H";
     modes.colored_set = 1;
-    write_sequence(green_on_black, sizeof green_on_black - 1);
-    write_sequence(erase, sizeof erase - 1);
+    bool ok = write_sequence(green_on_black, sizeof green_on_black - 1);
+    return write_sequence(erase, sizeof erase - 1) && ok;
 }
 
 void handle_stops() {
@@ -366,14 +363,15 @@ void restore_modes() {
     }
 }
 
-void restore_terminal() {
+bool restore_terminal() {
     leave_line(false);  // an ending's words start on a row of their own
-    if (modes.question_open) write_sequence(piece_erased, sizeof piece_erased - 1);
+    bool ok = !modes.question_open || write_sequence(piece_erased, sizeof piece_erased - 1);
     modes.question_open = 0;
     restore_modes();
     modes.colored_wanted = 0;
     if (modes.colored_set) {
         modes.colored_set = 0;
-        write_sequence(reset_attributes, sizeof reset_attributes - 1);
+        ok = write_sequence(reset_attributes, sizeof reset_attributes - 1) && ok;
     }
+    return ok;
 }

@@ -82,7 +82,8 @@ void keys_awaited(const awaited_line& shown);
 void keys_not_awaited();
 
 // Light green on black, the window painted over in the new background.
-void set_colors();
+// False when the terminal refused the sequences.
+bool set_colors();
 
 // Ctrl-Z hands the shell the terminal as the program found it; continued
 // in the foreground, the program's own modes and colours come back.
@@ -94,13 +95,10 @@ void note_resizes();
 bool take_resize();
 bool resize_noted();
 
-// True once the terminal refused a sequence written to standard output.
-bool mode_writes_refused();
-
 // Puts back the terminal's own modes alone, writing nothing: for a terminal
 // that takes no output.
 void restore_modes();
 
 // Puts back what the program changed (the piece, the modes, the colours).
-// Safe to call more than once.
-void restore_terminal();
+// Safe to call more than once.  False when the terminal refused a sequence.
+bool restore_terminal();
