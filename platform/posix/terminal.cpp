@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,11 +118,7 @@ void color_terminal(void* ctx) {
     state_of(ctx).lines.prompt_len = 0;
 }
 
-int window_rows(void*) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_row;
-}
+int window_rows(void*) { return window_size().ws_row; }
 
 int window_columns(void*) { return terminal_columns(); }
 

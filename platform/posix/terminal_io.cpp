@@ -81,11 +81,13 @@ long read_stdin_within(const terminal_device& device, char* buf, size_t cap, int
     return r > 0 ? static_cast<long>(r) : 0;
 }
 
-int terminal_columns() {
+winsize window_size() {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return winsize{};
+    return size;
 }
+
+int terminal_columns() { return window_size().ws_col; }
 
 size_t shown_on_terminal(const terminal_device& device, const char* gbk, size_t n, char* out,
                          size_t cap) {

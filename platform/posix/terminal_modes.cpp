@@ -53,13 +53,7 @@ bool write_sequence(const char* seq, size_t n) { return write_fully(STDOUT_FILEN
 // what is safe in a handler.
 void write_in_handler(const char* seq, size_t n) {
     int saved = errno;
-    while (n > 0) {
-        ssize_t w = ::write(STDOUT_FILENO, seq, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        seq += w;
-        n -= static_cast<size_t>(w);
-    }
+    write_fully(STDOUT_FILENO, seq, n);
     errno = saved;
 }
 
