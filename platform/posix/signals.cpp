@@ -27,7 +27,7 @@ struct ending_state {
     // Standard output and error on the way out.  A stuck one takes nothing
     // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
     // more is written to it.  A cut one had the ending come between two
-    // pieces of the console's output: the last words write none of it
+    // pieces of the console's output: the exit message writes none of it
     // there, as the console would hand it over a second time.
     bool stuck[3] = {false, false, false};
     bool cut[3] = {false, false, false};
@@ -88,7 +88,7 @@ void find_stuck_outputs() {
     sigprocmask(SIG_BLOCK, &no_stop, nullptr);
     find_stuck_outputs();
     if (ending.put_back) ending.put_back(ending.stuck[STDOUT_FILENO]);
-    say_last_words();
+    say_exit_message();
     std::signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -183,7 +183,7 @@ ssize_t write_while_ending(int fd, const void* p, size_t n) {
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
 
-void say_last_words() {
+void say_exit_message() {
     void (*last_words)() = ending.last_words;
     ending.last_words = nullptr;
     if (last_words) last_words();

@@ -79,7 +79,7 @@ size_t typed_bytes(terminal_state& t, char* buf, size_t cap) {
         got = read_stdin(t.device, buf, cap);
         if (got > 0 && t.device.double_byte_typing) got = whole_characters_typed(t.typed, buf, got);
     }
-    if (got == 0 && t.device.in_tty && t.device.out_tty) say_last_words();
+    if (got == 0 && t.device.in_tty && t.device.out_tty) say_exit_message();
     return got;
 }
 
@@ -206,7 +206,7 @@ void edit_own_lines(terminal_state& t) {
 // The question waits this long before the dialogue starts without its
 // answer; the answer is owed this long, and a slower one is lost.
 constexpr long long question_wait_ms = 200;
-constexpr long long answer_owed_ms = 1000;
+constexpr long long cursor_report_wait_limit_ms = 1000;
 
 // The question a UTF-8 terminal is asked at the start: how wide it draws
 // a box piece ("─" drawn, then where did the cursor go?).  The answer
@@ -217,8 +217,9 @@ void ask_box_piece_width(terminal_state& t) {
     t.column_asked = true;
     mark_question_drawn(true);
     long long asked = steady_ms();
-    t.input.answer_deadline_ms = asked + answer_owed_ms;  // from before the terminal can answer
-    expect_answer();
+    // From before the terminal can answer.
+    t.input.cursor_report_deadline_ms = asked + cursor_report_wait_limit_ms;
+    expect_cursor_report();
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
     write_all(t.device, STDOUT_FILENO, ask, sizeof ask - 1);
     const size_t chunk = 1024;  // room for one more chunk of keys
@@ -242,7 +243,7 @@ void put_back_on_ending(bool output_stuck) {
         restore_modes();
         return;
     }
-    settle_answer(terminal.input);
+    take_pending_report(terminal.input);
     if (!restore_terminal()) terminal.device.stdout_failed = true;
 }
 
@@ -287,6 +288,6 @@ console_io open_terminal() {
 bool output_failed() { return terminal.device.stdout_failed; }
 
 void close_terminal() {
-    settle_answer(terminal.input);
+    take_pending_report(terminal.input);
     if (!restore_terminal()) terminal.device.stdout_failed = true;
 }

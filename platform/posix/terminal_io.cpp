@@ -4,7 +4,6 @@
 #include "../text/utf8.h"
 #include "foreground_check.h"
 #include "signals.h"
-#include "terminal_modes.h"
 #include "write_fully.h"
 
 #include <sys/ioctl.h>
@@ -45,7 +44,7 @@ ssize_t write_in_front(int fd, const void* p, size_t n) {
     return write_dialogue(fd, p, n);
 }
 
-// Every byte the dialogue writes passes here, gated where it goes to the
+// Every byte the dialogue writes passes here, with the foreground check where it goes to the
 // terminal.
 write_function writer_for(const terminal_device& device, int fd) {
     bool tty = (fd == STDOUT_FILENO && device.out_tty) || (fd == STDERR_FILENO && device.err_tty);

@@ -20,8 +20,8 @@ struct terminal_modes {
     volatile sig_atomic_t colored_wanted = 0;
     volatile sig_atomic_t colored_set = 0;
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
-    volatile sig_atomic_t answer_owed = 0;
-    volatile sig_atomic_t stop_owed = 0;
+    volatile sig_atomic_t cursor_report_pending = 0;
+    volatile sig_atomic_t stop_pending = 0;
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
     volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
@@ -147,8 +147,8 @@ bool stopped_once_behind(int stop_signal) {
 // While the terminal owes an answer, the stop waits for it.
 void put_back_and_stop(int) {
     int saved = errno;
-    if (modes.answer_owed) {
-        modes.stop_owed = 1;
+    if (modes.cursor_report_pending) {
+        modes.stop_pending = 1;
         errno = saved;
         return;
     }
@@ -195,11 +195,11 @@ void take_terminal_again() {
 }
 
 // Continued in the background (`bg`), the program leaves the terminal
-// alone: the gate stops it before its next step of the dialogue.
+// alone: the foreground check stops it before its next step of the dialogue.
 void set_again(int) {
     int saved = errno;
     modes.continues = modes.continues + 1;
-    modes.stop_owed = 0;
+    modes.stop_pending = 0;
     modes.handed_back = 1;  // stopped by any means, the screen's last line may be gone
     if (in_foreground()) take_terminal_again();
     errno = saved;
@@ -288,15 +288,15 @@ bool enter_own_modes() {
 
 void mark_question_drawn(bool drawn) { modes.question_open = drawn ? 1 : 0; }
 
-void expect_answer() { modes.answer_owed = 1; }
+void expect_cursor_report() { modes.cursor_report_pending = 1; }
 
-void answer_came() { modes.answer_owed = 0; }
+void cursor_report_came() { modes.cursor_report_pending = 0; }
 
-bool answer_owed() { return modes.answer_owed != 0; }
+bool cursor_report_pending() { return modes.cursor_report_pending != 0; }
 
-bool take_owed_stop() {
-    if (!modes.stop_owed) return false;
-    modes.stop_owed = 0;
+bool take_pending_stop() {
+    if (!modes.stop_pending) return false;
+    modes.stop_pending = 0;
     return true;
 }
 

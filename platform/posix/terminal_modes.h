@@ -33,12 +33,12 @@ void mark_question_drawn(bool drawn);
 // The terminal owes the answer to the question (its time is the owner's
 // to keep), or it came.  A stop (Ctrl-Z) meanwhile waits for it: the
 // shell must not get it as typed text.
-void expect_answer();
-void answer_came();
-bool answer_owed();
+void expect_cursor_report();
+void cursor_report_came();
+bool cursor_report_pending();
 // A stop came while the answer was owed: it is the caller's to carry out
 // (once the answer is settled) by raising SIGTSTP again.
-bool take_owed_stop();
+bool take_pending_stop();
 
 // The program's process group is the terminal's foreground one, or there
 // is no terminal to ask.

@@ -35,7 +35,7 @@ void take(terminal_input& input, const char* chunk, size_t n) {
     unsigned long begun_before = input.answers.begun;
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
     time_the_sequence(input, begun_before);
-    if (input.answers.answered) answer_came();
+    if (input.answers.answered) cursor_report_came();
     if (input.first_column == 0) input.first_column = input.answers.column;
 }
 
@@ -86,11 +86,11 @@ bool read_directly(terminal_input& input, int timeout_ms) {
 
 // The milliseconds the answer may still take; -1 when none is owed, or
 // its time is over and it is owed no more.
-int answer_wait_ms(const terminal_input& input) {
-    if (!answer_owed()) return -1;
-    long long left = input.answer_deadline_ms - steady_ms();
+int cursor_report_wait_ms(const terminal_input& input) {
+    if (!cursor_report_pending()) return -1;
+    long long left = input.cursor_report_deadline_ms - steady_ms();
     if (left > 0) return static_cast<int>(left);
-    answer_came();
+    cursor_report_came();
     return -1;
 }
 
@@ -102,12 +102,12 @@ int shorter(int a_ms, int b_ms) {
 // The wait is cut to the time the answer and the sequence begun may still
 // take.
 int wait_limit(const terminal_input& input, int timeout_ms) {
-    return shorter(shorter(answer_wait_ms(input), sequence_time_left(input)), timeout_ms);
+    return shorter(shorter(cursor_report_wait_ms(input), sequence_time_left(input)), timeout_ms);
 }
 
-void stop_if_owed(terminal_input& input) {
-    if (!take_owed_stop()) return;
-    settle_answer(input);
+void stop_if_pending(terminal_input& input) {
+    if (!take_pending_stop()) return;
+    take_pending_report(input);
     std::raise(SIGTSTP);
 }
 
@@ -125,7 +125,7 @@ intake take_typed_input(terminal_input& input, const terminal_device& device, in
         int limit = wait_limit(input, timeout_ms);
         char chunk[1024];
         long got = read_stdin_within(device, chunk, chunk_room(input, sizeof chunk), limit);
-        stop_if_owed(input);
+        stop_if_pending(input);
         if (got > 0) {
             take(input, chunk, static_cast<size_t>(got));
             return intake::taken;
@@ -168,9 +168,9 @@ void use_held_keys(terminal_input& input, size_t n) {
     input.held_len -= n;
 }
 
-void settle_answer(terminal_input& input) {
-    for (int left = answer_wait_ms(input); left > 0 && !input.ended;
-         left = answer_wait_ms(input)) {
+void take_pending_report(terminal_input& input) {
+    for (int left = cursor_report_wait_ms(input); left > 0 && !input.ended;
+         left = cursor_report_wait_ms(input)) {
         if (!read_directly(input, left) && chunk_room(input, 1) == 0) break;
     }
 }
@@ -180,8 +180,8 @@ namespace {
 // The most one key can draw but the list of the lines typed before.
 const size_t most_one_key_draws = view_capacity * 8 + 64;
 
-// What the keys of one read drew goes out in one write, through the gate
-// of every write.
+// What the keys of one read drew goes out in one write, through the foreground
+// check of every write.
 void flush_screen(terminal_state& t) {
     screen_bytes& screen = t.lines.screen;
     if (screen.len > 0) write_all(t.device, STDOUT_FILENO, screen.bytes, screen.len);
