@@ -67,6 +67,6 @@ void wait_for_a_signal();
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
 
-// Says the exit message registered with `on_ending` (the emergency copy and its words) now, once, for an end
+// Says the exit message registered with `on_ending` now, once, for an end
 // that comes without a signal: the end of the input typed at a terminal.
 void say_exit_message();
