@@ -49,6 +49,10 @@ enum class wiring {
     background,  // the same, until the session's leader takes the terminal
     started_behind,  // the same, the leader keeping the terminal from the start
     started_behind_without_input,  // the same, standard input /dev/null
+    // Started behind, at a terminal that lets a background job write
+    // (stty -tostop) and a plain one (no modes of the program's own): only
+    // the program's foreground check stops it.
+    started_behind_writing_freely,
 };
 
 // A program under the test's hand.
@@ -109,6 +113,7 @@ struct start_plan {
     std::vector<char*> envp;
     bool behind = false;      // started as a background job (engineers &)
     bool input_null = false;  // standard input /dev/null (engineers < /dev/null &)
+    bool tostop = true;       // the terminal stops a background job that writes
 };
 
 // In the child: what it inherits from the test goes back to the defaults.
@@ -202,7 +207,7 @@ void start_in_session(program& p, const start_plan& plan) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios modes{};
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
-    modes.c_lflag |= TOSTOP;
+    if (plan.tostop) modes.c_lflag |= TOSTOP;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
@@ -542,8 +547,10 @@ TEST_P(Ending, KeepsTheRecords) {
             break;
         case wiring::started_behind:
         case wiring::started_behind_without_input:
+        case wiring::started_behind_writing_freely:
             plan.behind = true;
             plan.input_null = c.how == wiring::started_behind_without_input;
+            plan.tostop = c.how != wiring::started_behind_writing_freely;
             start_in_session(p, plan);
             break;
     }
@@ -636,6 +643,9 @@ INSTANTIATE_TEST_SUITE_P(
         ending_case{"TermWhenStartedInBackgroundWithoutInput", wiring::started_behind_without_input, nullptr,
                     term_when_started_in_background, RLIM_INFINITY, false, "xterm", SIGTERM, -1, 0, nullptr,
                     nullptr, false},
+        ending_case{"TermWhenStartedInBackgroundAtAPlainTerminal", wiring::started_behind_writing_freely,
+                    nullptr, term_when_started_in_background, RLIM_INFINITY, false, "dumb", SIGTERM, -1, 0,
+                    nullptr, nullptr, false},
         ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, false, "dumb", 0, 0,
                     1, broken_output.c_str(), nullptr, false},
         ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, true,
