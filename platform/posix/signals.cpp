@@ -21,16 +21,19 @@ struct ending_state {
     sigset_t caught_set;    // the ending signals this program handles
     sigset_t waiting_mask;  // the mask while it waits for input or output
     bool installed = false;
-    volatile sig_atomic_t caught = 0;
     void (*last_words)() = nullptr;
+    void (*put_back)(bool output_stuck) = nullptr;  // the terminal's owner's
     bool ending = false;  // the program is on its way out
     // Standard output and error on the way out.  A stuck one takes nothing
     // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
     // more is written to it.  A cut one had the ending come between two
-    // pieces of the console's output: the last words write none of it
+    // pieces of the console's output: the exit message writes none of it
     // there, as the console would hand it over a second time.
     bool stuck[3] = {false, false, false};
     bool cut[3] = {false, false, false};
+    // The program's own non-blocking open of the terminal that standard
+    // output or error is, written instead of it (-1: none).
+    int own_terminal[3] = {-1, -1, -1};
 };
 
 ending_state ending;
@@ -38,8 +41,6 @@ ending_state ending;
 // Long enough for a pager or a terminal that is only slow; short enough
 // that a stuck output leaves the ending well within its second.
 constexpr int ending_output_wait_ms = 100;
-
-void note_signal(int sig) { ending.caught = sig; }
 
 bool same_file(int a, int b) {
     struct stat sa, sb;
@@ -86,13 +87,8 @@ void find_stuck_outputs() {
     sigaddset(&no_stop, SIGTTOU);
     sigprocmask(SIG_BLOCK, &no_stop, nullptr);
     find_stuck_outputs();
-    // A terminal that takes no output can still get its modes back.
-    if (ending.stuck[STDOUT_FILENO]) {
-        restore_modes();
-    } else {
-        restore_terminal();
-    }
-    say_last_words();
+    if (ending.put_back) ending.put_back(ending.stuck[STDOUT_FILENO]);
+    say_exit_message();
     std::signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -121,18 +117,49 @@ void ignore(int sig) {
 }
 
 // Waits until `fd` takes output, the ending signals let in.  One that
-// comes while it takes nothing ends the program here.
-void wait_for_room(int fd) {
+// comes while it takes nothing ends the program here, `output` (standard
+// output or error) stuck.
+void wait_for_room(int fd, int output) {
     for (;;) {
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(fd, &writable);
         int n = ::pselect(fd + 1, nullptr, &writable, nullptr, nullptr, &ending.waiting_mask);
         if (n > 0 || errno != EINTR) return;  // a write that cannot go on fails and tells why
-        if (ending.caught != 0) {
-            mark_stuck(fd);
-            end_by(ending.caught);
+        if (ending_signal_noted() != 0) {
+            mark_stuck(output);
+            end_by(ending_signal_noted());
         }
+    }
+}
+
+// An ending signal that came while the endings were held is acted on
+// now, the output it cut short written no more.
+void end_if_waiting(int output) {
+    if (!ending_signal_waiting()) return;
+    mark_cut(output);
+    end_if_signalled(-1);
+}
+
+// The terminal written through the program's own non-blocking open: a
+// write that goes out costs that one call, the signal mask untouched; one
+// the terminal cannot take now (Ctrl-S, a full buffer) waits in the one
+// wait that lets the ending signals in.  One that came while a piece went
+// out whole is acted on at the next wait; one that came while only part
+// of it went out, before the rest.
+ssize_t write_terminal(int own, int output, const void* p, size_t n) {
+    for (;;) {
+        ssize_t w = ::write(own, p, n);
+        if (w >= 0) {
+            if (static_cast<size_t>(w) < n) end_if_waiting(output);
+            return w;
+        }
+        if (errno == EINTR) {  // stopped in the write and continued
+            end_if_waiting(output);
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return w;
+        wait_for_room(own, output);
     }
 }
 
@@ -156,25 +183,23 @@ ssize_t write_while_ending(int fd, const void* p, size_t n) {
 
 void on_ending(void (*last_words)()) { ending.last_words = last_words; }
 
-void say_last_words() {
+void say_exit_message() {
     void (*last_words)() = ending.last_words;
     ending.last_words = nullptr;
     if (last_words) last_words();
 }
 
-void catch_ending_signals() {
+void catch_ending_signals(void (*put_back)(bool output_stuck)) {
     if (ending.installed) return;
     ending.installed = true;
+    ending.put_back = put_back;
     ignore(SIGPIPE);
     ignore(SIGXFSZ);
     sigemptyset(&ending.caught_set);
     for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = note_signal;
-        sigfillset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
+        catch_ending_signal(sig);
         sigaddset(&ending.caught_set, sig);
     }
     sigset_t old_mask;
@@ -185,18 +210,8 @@ void catch_ending_signals() {
     }
 }
 
-bool ending_signal_waiting() {
-    if (ending.caught != 0) return true;
-    sigset_t pending;
-    if (!ending.installed || sigpending(&pending) != 0) return false;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
-        if (sigismember(&ending.caught_set, sig) && sigismember(&pending, sig)) return true;
-    }
-    return false;
-}
-
 void wait_for_a_signal() {
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
     sigset_t mask;
     if (ending.installed) {
         mask = ending.waiting_mask;
@@ -204,24 +219,24 @@ void wait_for_a_signal() {
         sigprocmask(SIG_BLOCK, nullptr, &mask);
     }
     sigsuspend(&mask);
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
 }
 
 void end_if_signalled(int tty) {
     if (!ending.installed || ending.ending) return;
-    if (ending.caught == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP))
-        ending.caught = SIGHUP;
-    if (ending.caught == 0) {
+    if (ending_signal_noted() == 0 && hung_up(tty) && sigismember(&ending.caught_set, SIGHUP))
+        note_ending_signal(SIGHUP);
+    if (ending_signal_noted() == 0) {
         sigset_t pending;
         if (sigpending(&pending) != 0) return;
         for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
             if (sigismember(&ending.caught_set, sig) && sigismember(&pending, sig)) {
-                ending.caught = sig;
+                note_ending_signal(sig);
                 break;
             }
         }
     }
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
 }
 
 // Input that is always there (a file, a pipe that never runs dry) makes
@@ -230,7 +245,7 @@ void end_if_signalled(int tty) {
 // that found none, and let in by the read after one that found some.
 // One noted while the last output went out is acted on before it.
 wait_result wait_for_input(int fd, int timeout_ms) {
-    if (ending.caught != 0) end_by(ending.caught);
+    if (ending_signal_noted() != 0) end_by(ending_signal_noted());
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
@@ -247,20 +262,19 @@ wait_result wait_for_input(int fd, int timeout_ms) {
     return wait_result::interrupted;
 }
 
-// Let in while the read lasts, a signal sent to a program that its
-// terminal stopped in the read is delivered when it is continued, and
-// cuts the read short; with the signals blocked the read would start
-// again and be stopped again.
+// The wait found input: the read takes it at once, the mask untouched.
+// A program that its terminal stopped in the read (moved behind the shell
+// meanwhile) is cut short by the continue, whose handler restarts no call,
+// and a signal sent with it (kill %1: SIGTERM, then SIGCONT) is acted on
+// here; with the read started again it would be stopped again.
 ssize_t read_dialogue(int fd, void* buf, size_t cap) {
-    if (!ending.installed || ending.ending) return ::read(fd, buf, cap);
-    let_endings_in();
-    bool tried = ending.caught == 0;  // not when one came as they were let in
-    ssize_t r = tried ? ::read(fd, buf, cap) : -1;
-    int error = tried ? errno : EINTR;
-    hold_endings();
-    if (ending.caught != 0) end_by(ending.caught);
-    errno = error;
+    ssize_t r = ::read(fd, buf, cap);
+    if (r < 0 && errno == EINTR && !ending.ending) end_if_signalled(-1);
     return r;
+}
+
+void write_terminal_through(int output, int own) {
+    if (is_output(output)) ending.own_terminal[output] = own;
 }
 
 // The wait comes first, so that a pipe, which takes PIPE_BUF bytes
@@ -272,22 +286,24 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap) {
 ssize_t write_dialogue(int fd, const void* p, size_t n) {
     if (ending.ending) return write_while_ending(fd, p, n);
     if (!ending.installed) return ::write(fd, p, n);
-    if (ending.caught != 0) {
+    if (ending_signal_noted() != 0) {
         mark_cut(fd);
-        end_by(ending.caught);
+        end_by(ending_signal_noted());
     }
-    wait_for_room(fd);
+    if (is_output(fd) && ending.own_terminal[fd] >= 0)
+        return write_terminal(ending.own_terminal[fd], fd, p, n);
+    wait_for_room(fd, fd);
     size_t chunk = n < PIPE_BUF ? n : PIPE_BUF;
     let_endings_in();
-    bool tried = ending.caught == 0;  // not when one came as they were let in
+    bool tried = ending_signal_noted() == 0;  // not when one came as they were let in
     ssize_t w = tried ? ::write(fd, p, chunk) : -1;
     int error = tried ? errno : EINTR;
     hold_endings();
     bool held_up = tried && (w < 0 ? error == EINTR : static_cast<size_t>(w) < chunk);
-    if (ending.caught != 0 && held_up) mark_stuck(fd);
-    if (ending.caught != 0 && (held_up || !tried)) {
+    if (ending_signal_noted() != 0 && held_up) mark_stuck(fd);
+    if (ending_signal_noted() != 0 && (held_up || !tried)) {
         mark_cut(fd);
-        end_by(ending.caught);
+        end_by(ending_signal_noted());
     }
     errno = error;
     return w;

@@ -7,9 +7,9 @@
 // when it flushes before a read, at a clear or an error, or when its
 // buffer fills, which only the listings and the menu do, and they change
 // nothing.  A signal is acted on at the first such point: the terminal is
-// put back, the last words registered with `on_ending` are said, and the
-// signal's own default action ends the program.  The handler itself only
-// notes the signal.
+// put back, the exit message registered with `on_ending` (the emergency
+// copy and its words) is said, and the signal's own default action ends
+// the program.  The handler itself only notes the signal.
 
 #include <sys/types.h>
 
@@ -19,7 +19,10 @@
 // when the program started (nohup, a background job) stays ignored.
 // SIGPIPE and SIGXFSZ are ignored: a reader gone away or a file grown past
 // the size limit fails the write, which the program tells and survives.
-void catch_ending_signals();
+// On the way out, the terminal's owner is asked once to put it back
+// (`put_back`, told whether standard output takes nothing any more)
+// before the exit message.
+void catch_ending_signals(void (*put_back)(bool output_stuck));
 
 enum class wait_result { ready, timed_out, interrupted };
 
@@ -49,9 +52,9 @@ ssize_t read_dialogue(int fd, void* buf, size_t cap);
 // output, and nothing more goes to one that takes nothing.
 ssize_t write_dialogue(int fd, const void* p, size_t n);
 
-// An ending signal has come or waits, not yet acted on.  Safe in a
-// signal handler.
-bool ending_signal_waiting();
+// Standard output or error (`output`) is the terminal the program opened
+// again itself, non-blocking, as `own`: written through that.
+void write_terminal_through(int output, int own);
 
 // Waits for the next signal of any kind, the ending signals let in; one
 // of them is acted on here.
@@ -64,6 +67,6 @@ void wait_for_a_signal();
 // input is no terminal) found hung up counts as its SIGHUP.
 void end_if_signalled(int tty);
 
-// Says the last words registered with `on_ending` now, once, for an end
+// Says the exit message registered with `on_ending` now, once, for an end
 // that comes without a signal: the end of the input typed at a terminal.
-void say_last_words();
+void say_exit_message();

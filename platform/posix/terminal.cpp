@@ -2,17 +2,19 @@
 #include "../text/half_characters.h"
 #include "../text/terminal_charset.h"
 #include "iconv_text.h"
+#include "foreground_check.h"
 #include "signals.h"
+#include "steady_ms.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,7 +79,7 @@ size_t typed_bytes(terminal_state& t, char* buf, size_t cap) {
         got = read_stdin(t.device, buf, cap);
         if (got > 0 && t.device.double_byte_typing) got = whole_characters_typed(t.typed, buf, got);
     }
-    if (got == 0 && t.device.in_tty && t.device.out_tty) say_last_words();
+    if (got == 0 && t.device.in_tty && t.device.out_tty) say_exit_message();
     return got;
 }
 
@@ -112,15 +114,11 @@ void clear_terminal(void* ctx) {
 }
 
 void color_terminal(void* ctx) {
-    set_colors();
+    if (!set_colors()) state_of(ctx).device.stdout_failed = true;
     state_of(ctx).lines.prompt_len = 0;
 }
 
-int window_rows(void*) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_row;
-}
+int window_rows(void*) { return window_size().ws_row; }
 
 int window_columns(void*) { return terminal_columns(); }
 
@@ -168,13 +166,39 @@ bool same_terminal(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
+// The terminal that standard output (and error, when it is the same) is,
+// opened again by the program, non-blocking, so that a key's echo is one
+// write that never blocks; the shell's open file keeps its flags.
+void open_own_terminal(terminal_device& device) {
+    if (!device.out_tty) return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name == nullptr) return;
+    int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (!same_terminal(fd, STDOUT_FILENO)) {
+        ::close(fd);
+        return;
+    }
+    write_terminal_through(STDOUT_FILENO, fd);
+    if (device.err_tty && same_terminal(STDERR_FILENO, STDOUT_FILENO))
+        write_terminal_through(STDERR_FILENO, fd);
+}
+
 // The program edits typed lines itself where a person types at a terminal
 // that shows what it is sent.
 void edit_own_lines(terminal_state& t) {
     if (!find_modes()) return;
     if ((found_modes().c_lflag & ICANON) != 0)
         take_lines_edited_already(t.input, t.device.double_byte_typing);
-    if (!enter_own_modes()) return;
+    // Started behind the shell, the change of modes stops the program
+    // until it is in front: the terminal's own foreground check, made
+    // with the change.  Continued, it tries again, or ends when ended.
+    bool own = enter_own_modes();
+    while (!own && errno == EINTR) {
+        end_if_signalled(-1);
+        own = enter_own_modes();
+    }
+    if (!own) return;
     start_own_editing(t.lines, found_edit_keys(), t.typed.charset);
     t.input.answers.keys_whole = true;
 }
@@ -182,12 +206,7 @@ void edit_own_lines(terminal_state& t) {
 // The question waits this long before the dialogue starts without its
 // answer; the answer is owed this long, and a slower one is lost.
 constexpr long long question_wait_ms = 200;
-constexpr long long answer_owed_ms = 1000;
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+constexpr long long cursor_report_wait_limit_ms = 1000;
 
 // The question a UTF-8 terminal is asked at the start: how wide it draws
 // a box piece ("─" drawn, then where did the cursor go?).  The answer
@@ -196,16 +215,17 @@ long long now_ms() {
 // Keys typed meanwhile are held for the line editor, in order.
 void ask_box_piece_width(terminal_state& t) {
     t.column_asked = true;
-    settle_before_restore(settle_answer, &t.input);
     mark_question_drawn(true);
-    long long asked = now_ms();
-    expect_answer(asked + answer_owed_ms);  // from before the terminal can answer
+    long long asked = steady_ms();
+    // From before the terminal can answer.
+    t.input.cursor_report_deadline_ms = asked + cursor_report_wait_limit_ms;
+    expect_cursor_report();
     const char ask[] = "\r\xE2\x94\x80\x1b[6n";
     write_all(t.device, STDOUT_FILENO, ask, sizeof ask - 1);
     const size_t chunk = 1024;  // room for one more chunk of keys
     while (!t.input.answers.answered && !t.input.ended &&
            sizeof t.input.held - t.input.held_len >= chunk) {
-        long long left = asked + question_wait_ms - now_ms();
+        long long left = asked + question_wait_ms - steady_ms();
         if (left <= 0) break;
         take_typed_input(t.input, t.device, static_cast<int>(left));
     }
@@ -213,6 +233,18 @@ void ask_box_piece_width(terminal_state& t) {
     const char piece_erased[] = "\r\x1b[K";
     write_all(t.device, STDOUT_FILENO, piece_erased, sizeof piece_erased - 1);
     mark_question_drawn(false);
+}
+
+// Ended by a signal: the answer the terminal owes taken first, so that the
+// shell does not get it as typed text, then the terminal put back; one
+// that takes no output can still get its modes back.
+void put_back_on_ending(bool output_stuck) {
+    if (output_stuck) {
+        restore_modes();
+        return;
+    }
+    take_pending_report(terminal.input);
+    if (!restore_terminal()) terminal.device.stdout_failed = true;
 }
 
 }  // namespace
@@ -237,12 +269,13 @@ console_io open_terminal() {
         io.colors = color_terminal;
     }
     if (device.out_tty) handle_stops();
+    open_own_terminal(device);
     if (device.in_tty && device.out_tty) {
         io.rows = window_rows;
         io.columns = window_columns;
         io.keys_waiting = keys_waiting;
     }
-    catch_ending_signals();
+    catch_ending_signals(put_back_on_ending);
     bool person = device.in_tty && device.out_tty && same_terminal(STDIN_FILENO, STDOUT_FILENO);
     if (person && !plain) edit_own_lines(t);
     // Terminals set to draw ambiguous-width characters in two columns
@@ -252,6 +285,9 @@ console_io open_terminal() {
     return io;
 }
 
-bool output_failed() { return terminal.device.stdout_failed || mode_writes_refused(); }
+bool output_failed() { return terminal.device.stdout_failed; }
 
-void close_terminal() { restore_terminal(); }
+void close_terminal() {
+    take_pending_report(terminal.input);
+    if (!restore_terminal()) terminal.device.stdout_failed = true;
+}

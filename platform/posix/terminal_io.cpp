@@ -2,8 +2,8 @@
 
 #include "../text/columns.h"
 #include "../text/utf8.h"
+#include "foreground_check.h"
 #include "signals.h"
-#include "terminal_modes.h"
 #include "write_fully.h"
 
 #include <sys/ioctl.h>
@@ -44,7 +44,7 @@ ssize_t write_in_front(int fd, const void* p, size_t n) {
     return write_dialogue(fd, p, n);
 }
 
-// Every byte the dialogue writes passes here, gated where it goes to the
+// Every byte the dialogue writes passes here, with the foreground check where it goes to the
 // terminal.
 write_function writer_for(const terminal_device& device, int fd) {
     bool tty = (fd == STDOUT_FILENO && device.out_tty) || (fd == STDERR_FILENO && device.err_tty);
@@ -80,11 +80,13 @@ long read_stdin_within(const terminal_device& device, char* buf, size_t cap, int
     return r > 0 ? static_cast<long>(r) : 0;
 }
 
-int terminal_columns() {
+winsize window_size() {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return winsize{};
+    return size;
 }
+
+int terminal_columns() { return window_size().ws_col; }
 
 size_t shown_on_terminal(const terminal_device& device, const char* gbk, size_t n, char* out,
                          size_t cap) {

@@ -6,6 +6,8 @@
 // The device's state is the terminal's own (terminal_state.h): each step
 // is handed it.
 
+#include <sys/ioctl.h>
+
 #include <cstddef>
 
 #include "iconv_text.h"
@@ -41,7 +43,9 @@ size_t read_stdin(const terminal_device& device, char* buf, size_t cap);
 // came in that time or a signal cut the wait short.
 long read_stdin_within(const terminal_device& device, char* buf, size_t cap, int timeout_ms);
 
-// The window's columns now; 0 when unknown.
+// The window's size now (standard output's terminal); all 0 when unknown.
+winsize window_size();
+// Its columns.
 int terminal_columns();
 
 // GBK text as the terminal is sent it, into `out`; for a line of text,

@@ -1,13 +1,12 @@
 #include "terminal_modes.h"
 
-#include "signals.h"
 #include "write_fully.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -21,8 +20,8 @@ struct terminal_modes {
     volatile sig_atomic_t colored_wanted = 0;
     volatile sig_atomic_t colored_set = 0;
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
-    volatile sig_atomic_t answer_owed = 0;
-    volatile sig_atomic_t stop_owed = 0;
+    volatile sig_atomic_t cursor_report_pending = 0;
+    volatile sig_atomic_t stop_pending = 0;
     volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
     volatile sig_atomic_t continues = 0;    // continue signals so far
     volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
@@ -30,16 +29,14 @@ struct terminal_modes {
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
+    volatile sig_atomic_t ending_noted = 0;  // an ending signal noted by its handler
+    volatile sig_atomic_t endings_handled = 0;  // 1 << each ending signal whose handler notes it
     pid_t group = 0;  // the program's process group
-    long long answer_deadline_ms = 0;
-    void (*settle)(void*) = nullptr;
-    void* settle_state = nullptr;
     // The screen's last line while keys are awaited (its prompt null
     // otherwise), and the cursor still on it.
     awaited_line shown{};
     const char* volatile prompt = nullptr;
     volatile sig_atomic_t on_line = 0;
-    bool write_refused = false;  // counts as output that never arrived
 };
 
 terminal_modes modes;
@@ -48,47 +45,30 @@ const char reset_attributes[] = "\x1b[0m";
 const char piece_erased[] = "\r\x1b[K";
 const char green_on_black[] = "\x1b[0;92;40m";
 
-void write_sequence(const char* seq, size_t n) {
-    if (!write_fully(STDOUT_FILENO, seq, n)) modes.write_refused = true;
-}
+// False when the terminal refused it: that counts as output that never
+// arrived.
+bool write_sequence(const char* seq, size_t n) { return write_fully(STDOUT_FILENO, seq, n); }
 
 // The signal handlers, and what they share with the dialogue, call only
 // what is safe in a handler.
 void write_in_handler(const char* seq, size_t n) {
     int saved = errno;
-    while (n > 0) {
-        ssize_t w = ::write(STDOUT_FILENO, seq, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        seq += w;
-        n -= static_cast<size_t>(w);
-    }
+    write_fully(STDOUT_FILENO, seq, n);
     errno = saved;
 }
 
-// A program in the background leaves the terminal to the one in front.
-// Without a terminal to ask, nothing stands in the way.
-bool in_foreground() {
-    pid_t front = tcgetpgrp(STDIN_FILENO);
-    if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
-    if (modes.group == 0) modes.group = getpgrp();
-    return front == -1 || front == modes.group;
-}
-
 // A continue that comes while the stop's handler hands the terminal back
-// waits until it has.
+// waits until it has.  A continue restarts no call: one the terminal
+// stopped (a read, a write or a change of modes behind the shell) comes
+// back interrupted, so that an ending signal sent with the continue
+// (kill %1) is acted on rather than the call stopped again.
 void on_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     if (sig == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = sig == SIGCONT ? 0 : SA_RESTART;
     sigaction(sig, &action, nullptr);
-}
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // What the program changes: line editing, echo, how a read waits, and
@@ -146,21 +126,12 @@ void draw_again_in_handler() {
     modes.on_line = 1;
 }
 
-// A stop signal the program blocks or ignores stops nothing: on its way
-// out, or started so by its parent, it goes on.
-bool may_be_stopped_by(int sig) {
-    sigset_t blocked;
-    struct sigaction action {};
-    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
-        return false;
-    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
-}
-
 // Behind the shell, the whole job is stopped as the terminal stops a
 // background job, until it is continued in front.  False when nothing
 // stops it: the signal blocked or ignored, a job no shell looks after
-// any more, an ending signal to act on.
-bool stopped_until_in_front(int stop_signal) {
+// any more, an ending signal to act on.  In the stop's handler, where a
+// continue is held until it returns, the job stops itself once.
+bool stopped_once_behind(int stop_signal) {
     while (!in_foreground()) {
         if (!may_be_stopped_by(stop_signal) || ending_signal_waiting()) return false;
         sig_atomic_t seen = modes.continues;
@@ -176,8 +147,8 @@ bool stopped_until_in_front(int stop_signal) {
 // While the terminal owes an answer, the stop waits for it.
 void put_back_and_stop(int) {
     int saved = errno;
-    if (modes.answer_owed) {
-        modes.stop_owed = 1;
+    if (modes.cursor_report_pending) {
+        modes.stop_pending = 1;
         errno = saved;
         return;
     }
@@ -192,7 +163,7 @@ void put_back_and_stop(int) {
     std::raise(SIGTSTP);
     // Continued behind the shell (`bg`): stopped again before whatever was
     // under way (a write) goes on there.
-    stopped_until_in_front(SIGTTOU);
+    stopped_once_behind(SIGTTOU);
     on_signal(SIGTSTP, put_back_and_stop);
     errno = saved;
 }
@@ -224,17 +195,66 @@ void take_terminal_again() {
 }
 
 // Continued in the background (`bg`), the program leaves the terminal
-// alone: the gate stops it before its next step of the dialogue.
+// alone: the foreground check stops it before its next step of the dialogue.
 void set_again(int) {
     int saved = errno;
     modes.continues = modes.continues + 1;
-    modes.stop_owed = 0;
+    modes.stop_pending = 0;
     modes.handed_back = 1;  // stopped by any means, the screen's last line may be gone
     if (in_foreground()) take_terminal_again();
     errno = saved;
 }
 
+void note_ending(int sig) { modes.ending_noted = sig; }
+
 }  // namespace
+
+// A program in the background leaves the terminal to the one in front.
+// Without a terminal to ask, nothing stands in the way.
+bool in_foreground() {
+    pid_t front = tcgetpgrp(STDIN_FILENO);
+    if (front == -1) front = tcgetpgrp(STDOUT_FILENO);
+    if (modes.group == 0) modes.group = getpgrp();
+    return front == -1 || front == modes.group;
+}
+
+// A stop signal the program blocks or ignores stops nothing: on its way
+// out, or started so by its parent, it goes on.
+bool may_be_stopped_by(int sig) {
+    sigset_t blocked;
+    struct sigaction action {};
+    if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(sig, nullptr, &action) != 0)
+        return false;
+    return !sigismember(&blocked, sig) && action.sa_handler != SIG_IGN;
+}
+
+void catch_ending_signal(int sig) {
+    struct sigaction action {};
+    action.sa_handler = note_ending;
+    sigfillset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    modes.endings_handled = modes.endings_handled | (1 << sig);
+}
+
+int ending_signal_noted() { return modes.ending_noted; }
+
+void note_ending_signal(int sig) { modes.ending_noted = sig; }
+
+bool ending_signal_waiting() {
+    if (modes.ending_noted != 0) return true;
+    sigset_t pending;
+    if (modes.endings_handled == 0 || sigpending(&pending) != 0) return false;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        if ((modes.endings_handled & (1 << sig)) != 0 && sigismember(&pending, sig)) return true;
+    }
+    return false;
+}
+
+bool known_in_front() { return modes.front_after == modes.continues; }
+
+int continues_so_far() { return modes.continues; }
+
+void in_front_after(int continues) { modes.front_after = continues; }
 
 bool find_modes() {
     if (tcgetattr(STDIN_FILENO, &modes.found) != 0) return false;
@@ -266,46 +286,18 @@ bool enter_own_modes() {
     return false;
 }
 
-bool mode_writes_refused() { return modes.write_refused; }
-
 void mark_question_drawn(bool drawn) { modes.question_open = drawn ? 1 : 0; }
 
-void expect_answer(long long deadline_ms) {
-    modes.answer_deadline_ms = deadline_ms;
-    modes.answer_owed = 1;
-}
+void expect_cursor_report() { modes.cursor_report_pending = 1; }
 
-void answer_came() { modes.answer_owed = 0; }
+void cursor_report_came() { modes.cursor_report_pending = 0; }
 
-int answer_wait_ms() {
-    if (!modes.answer_owed) return -1;
-    long long left = modes.answer_deadline_ms - now_ms();
-    if (left > 0) return static_cast<int>(left);
-    modes.answer_owed = 0;
-    return -1;
-}
+bool cursor_report_pending() { return modes.cursor_report_pending != 0; }
 
-bool take_owed_stop() {
-    if (!modes.stop_owed) return false;
-    modes.stop_owed = 0;
+bool take_pending_stop() {
+    if (!modes.stop_pending) return false;
+    modes.stop_pending = 0;
     return true;
-}
-
-void settle_before_restore(void (*settle)(void*), void* state) {
-    modes.settle_state = state;
-    modes.settle = settle;
-}
-
-void wait_until_in_front(int stop_signal) {
-    if (modes.front_after == modes.continues) return;
-    while (!stopped_until_in_front(stop_signal) && may_be_stopped_by(stop_signal)) {
-        end_if_signalled(-1);
-        // Not stopped (a job no shell looks after any more): the next
-        // signal, a hang-up or a continue, is waited for.
-        wait_for_a_signal();
-    }
-    sig_atomic_t seen = modes.continues;
-    if (in_foreground()) modes.front_after = seen;
 }
 
 void keys_awaited(const awaited_line& shown) {
@@ -319,13 +311,13 @@ void keys_not_awaited() { modes.prompt = nullptr; }
 
 // Erasing the screen paints the whole window in the new background, as the
 // user's console would.
-void set_colors() {
+bool set_colors() {
     modes.colored_wanted = 1;
-    if (!in_foreground()) return;
+    if (!in_foreground()) return true;
     const char erase[] = "\x1b[2J\x1b[H";
     modes.colored_set = 1;
-    write_sequence(green_on_black, sizeof green_on_black - 1);
-    write_sequence(erase, sizeof erase - 1);
+    bool ok = write_sequence(green_on_black, sizeof green_on_black - 1);
+    return write_sequence(erase, sizeof erase - 1) && ok;
 }
 
 void handle_stops() {
@@ -355,8 +347,8 @@ bool take_resize() {
 }
 
 // A program ended from the keyboard or by a hang-up must leave the shell
-// its terminal as it was: no answer left to arrive, no piece of the
-// question, echo and line editing on, its own colours.
+// its terminal as it was: no piece of the question, echo and line editing
+// on, its own colours (the answer it owed is its owner's to take first).
 void restore_modes() {
     modes.own_wanted = 0;
     if (modes.own_set) {
@@ -365,17 +357,15 @@ void restore_modes() {
     }
 }
 
-void restore_terminal() {
+bool restore_terminal() {
     leave_line(false);  // an ending's words start on a row of their own
-    void (*settle)(void*) = modes.settle;
-    modes.settle = nullptr;
-    if (settle) settle(modes.settle_state);
-    if (modes.question_open) write_sequence(piece_erased, sizeof piece_erased - 1);
+    bool ok = !modes.question_open || write_sequence(piece_erased, sizeof piece_erased - 1);
     modes.question_open = 0;
     restore_modes();
     modes.colored_wanted = 0;
     if (modes.colored_set) {
         modes.colored_set = 0;
-        write_sequence(reset_attributes, sizeof reset_attributes - 1);
+        ok = write_sequence(reset_attributes, sizeof reset_attributes - 1) && ok;
     }
+    return ok;
 }

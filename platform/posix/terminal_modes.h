@@ -30,27 +30,37 @@ bool enter_own_modes();
 // The question's piece ("─" at the start of a line) is on the screen.
 void mark_question_drawn(bool drawn);
 
-// The terminal owes the answer to the question until the steady clock's
-// `deadline_ms`, or until it comes.  A stop (Ctrl-Z) meanwhile waits for
-// it: the shell must not get it as typed text.
-void expect_answer(long long deadline_ms);
-void answer_came();
-// The milliseconds the answer may still take; -1 when none is owed.
-int answer_wait_ms();
+// The terminal owes the answer to the question (its time is the owner's
+// to keep), or it came.  A stop (Ctrl-Z) meanwhile waits for it: the
+// shell must not get it as typed text.
+void expect_cursor_report();
+void cursor_report_came();
+bool cursor_report_pending();
 // A stop came while the answer was owed: it is the caller's to carry out
 // (once the answer is settled) by raising SIGTSTP again.
-bool take_owed_stop();
+bool take_pending_stop();
 
-// The gate of every step of the dialogue at a terminal: behind the shell,
-// the program is stopped by `stop_signal` (SIGTTIN before a read, SIGTTOU
-// before a write), as the terminal stops a background job, and goes on
-// once it is in front again, continued with its modes, colours and line.
-// Nothing is polled.  Where the signal is blocked or ignored it goes on.
-void wait_until_in_front(int stop_signal);
+// The program's process group is the terminal's foreground one, or there
+// is no terminal to ask.
+bool in_foreground();
 
-// What must be settled with the terminal before it is handed back, called
-// once by `restore_terminal` with `state`.
-void settle_before_restore(void (*settle)(void* state), void* state);
+// A stop signal the program blocks or ignores stops nothing.
+bool may_be_stopped_by(int sig);
+
+// The continue signals so far; the program was last known in front after
+// this many (`in_front_after`), and a job in front leaves it only by a stop.
+int continues_so_far();
+void in_front_after(int continues);
+bool known_in_front();
+
+// An ending signal (SIGHUP, SIGTERM, SIGINT, SIGQUIT) is only noted by its
+// handler, installed here, and acted on where the program waits.
+void catch_ending_signal(int sig);
+int ending_signal_noted();  // 0: none
+void note_ending_signal(int sig);
+// An ending signal has come or waits, not yet acted on.  Safe in a
+// signal handler.
+bool ending_signal_waiting();
 
 // While the program waits for keys, the screen's last line: the prompt and
 // the keys typed after it, in the terminal's charset, and the way from the
@@ -72,7 +82,8 @@ void keys_awaited(const awaited_line& shown);
 void keys_not_awaited();
 
 // Light green on black, the window painted over in the new background.
-void set_colors();
+// False when the terminal refused the sequences.
+bool set_colors();
 
 // Ctrl-Z hands the shell the terminal as the program found it; continued
 // in the foreground, the program's own modes and colours come back.
@@ -84,13 +95,10 @@ void note_resizes();
 bool take_resize();
 bool resize_noted();
 
-// True once the terminal refused a sequence written to standard output.
-bool mode_writes_refused();
-
 // Puts back the terminal's own modes alone, writing nothing: for a terminal
 // that takes no output.
 void restore_modes();
 
 // Puts back what the program changed (the piece, the modes, the colours).
-// Safe to call more than once.
-void restore_terminal();
+// Safe to call more than once.  False when the terminal refused a sequence.
+bool restore_terminal();

@@ -2,7 +2,9 @@
 
 #include "../text/columns.h"
 #include "../text/half_characters.h"
+#include "foreground_check.h"
 #include "signals.h"
+#include "steady_ms.h"
 #include "terminal_modes.h"
 #include "terminal_state.h"
 
@@ -10,17 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-long long now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A key's sequence has its time from its first byte; a string, from its
 // last byte so far.  `begun_before`: the sequences begun before the read.
@@ -29,9 +25,9 @@ void time_the_sequence(terminal_input& input, unsigned long begun_before) {
     if (now == unfinished::none) {
         input.sequence_deadline_ms = 0;
     } else if (now == unfinished::string) {
-        input.sequence_deadline_ms = now_ms() + string_pause_ms;
+        input.sequence_deadline_ms = steady_ms() + string_pause_ms;
     } else if (input.answers.begun != begun_before || input.sequence_deadline_ms == 0) {
-        input.sequence_deadline_ms = now_ms() + key_sequence_wait_ms;
+        input.sequence_deadline_ms = steady_ms() + key_sequence_wait_ms;
     }
 }
 
@@ -39,7 +35,7 @@ void take(terminal_input& input, const char* chunk, size_t n) {
     unsigned long begun_before = input.answers.begun;
     input.held_len += take_reports(input.answers, chunk, n, input.held + input.held_len);
     time_the_sequence(input, begun_before);
-    if (input.answers.answered) answer_came();
+    if (input.answers.answered) cursor_report_came();
     if (input.first_column == 0) input.first_column = input.answers.column;
 }
 
@@ -47,7 +43,7 @@ void take(terminal_input& input, const char* chunk, size_t n) {
 // over); -1 when none is under way.
 int sequence_time_left(const terminal_input& input) {
     if (input.sequence_deadline_ms == 0) return -1;
-    long long left = input.sequence_deadline_ms - now_ms();
+    long long left = input.sequence_deadline_ms - steady_ms();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -88,6 +84,16 @@ bool read_directly(terminal_input& input, int timeout_ms) {
     return true;
 }
 
+// The milliseconds the answer may still take; -1 when none is owed, or
+// its time is over and it is owed no more.
+int cursor_report_wait_ms(const terminal_input& input) {
+    if (!cursor_report_pending()) return -1;
+    long long left = input.cursor_report_deadline_ms - steady_ms();
+    if (left > 0) return static_cast<int>(left);
+    cursor_report_came();
+    return -1;
+}
+
 int shorter(int a_ms, int b_ms) {
     if (a_ms < 0) return b_ms;
     return b_ms < 0 || a_ms < b_ms ? a_ms : b_ms;
@@ -96,12 +102,12 @@ int shorter(int a_ms, int b_ms) {
 // The wait is cut to the time the answer and the sequence begun may still
 // take.
 int wait_limit(const terminal_input& input, int timeout_ms) {
-    return shorter(shorter(answer_wait_ms(), sequence_time_left(input)), timeout_ms);
+    return shorter(shorter(cursor_report_wait_ms(input), sequence_time_left(input)), timeout_ms);
 }
 
-void stop_if_owed(terminal_input& input) {
-    if (!take_owed_stop()) return;
-    settle_answer(&input);
+void stop_if_pending(terminal_input& input) {
+    if (!take_pending_stop()) return;
+    take_pending_report(input);
     std::raise(SIGTSTP);
 }
 
@@ -119,7 +125,7 @@ intake take_typed_input(terminal_input& input, const terminal_device& device, in
         int limit = wait_limit(input, timeout_ms);
         char chunk[1024];
         long got = read_stdin_within(device, chunk, chunk_room(input, sizeof chunk), limit);
-        stop_if_owed(input);
+        stop_if_pending(input);
         if (got > 0) {
             take(input, chunk, static_cast<size_t>(got));
             return intake::taken;
@@ -162,9 +168,9 @@ void use_held_keys(terminal_input& input, size_t n) {
     input.held_len -= n;
 }
 
-void settle_answer(void* state) {
-    terminal_input& input = *static_cast<terminal_input*>(state);
-    for (int left = answer_wait_ms(); left > 0 && !input.ended; left = answer_wait_ms()) {
+void take_pending_report(terminal_input& input) {
+    for (int left = cursor_report_wait_ms(input); left > 0 && !input.ended;
+         left = cursor_report_wait_ms(input)) {
         if (!read_directly(input, left) && chunk_room(input, 1) == 0) break;
     }
 }
@@ -174,8 +180,8 @@ namespace {
 // The most one key can draw but the list of the lines typed before.
 const size_t most_one_key_draws = view_capacity * 8 + 64;
 
-// What the keys of one read drew goes out in one write, through the gate
-// of every write.
+// What the keys of one read drew goes out in one write, through the foreground
+// check of every write.
 void flush_screen(terminal_state& t) {
     screen_bytes& screen = t.lines.screen;
     if (screen.len > 0) write_all(t.device, STDOUT_FILENO, screen.bytes, screen.len);

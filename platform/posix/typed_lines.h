@@ -29,6 +29,9 @@ struct terminal_input {
     // The steady clock's time by which a sequence begun must have ended
     // (see `sequence_unfinished`); 0 when none is under way.
     long long sequence_deadline_ms = 0;
+    // The steady clock's time until which the terminal owes the answer to
+    // the question asked at the start.
+    long long cursor_report_deadline_ms = 0;
 };
 
 // How long a sequence cut at the end of a read waits for its rest.  A key's
@@ -64,8 +67,7 @@ void use_held_keys(terminal_input& input, size_t n);
 
 // Waits for the answer the terminal still owes, up to its time, and takes
 // it out of the input; the keys that come with it are held as any others.
-// `input` is the terminal_input (for the restore that settles it).
-void settle_answer(void* input);
+void take_pending_report(terminal_input& input);
 
 // The line being edited and what the screen's last line shows; part of
 // the terminal's state.

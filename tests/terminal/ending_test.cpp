@@ -47,6 +47,12 @@ enum class wiring {
     pipes,       // standard input and output pipes, standard error a file
     terminal,    // all three one terminal, the program in its foreground
     background,  // the same, until the session's leader takes the terminal
+    started_behind,  // the same, the leader keeping the terminal from the start
+    started_behind_without_input,  // the same, standard input /dev/null
+    // Started behind, at a terminal that lets a background job write
+    // (stty -tostop) and a plain one (no modes of the program's own): only
+    // the program's foreground check stops it.
+    started_behind_writing_freely,
 };
 
 // A program under the test's hand.
@@ -113,6 +119,9 @@ struct start_plan {
     rlim_t size_limit = RLIM_INFINITY;
     error_to error = error_to::file;
     std::vector<char*> envp;
+    bool behind = false;      // started as a background job (engineers &)
+    bool input_null = false;  // standard input /dev/null (engineers < /dev/null &)
+    bool tostop = true;       // the terminal stops a background job that writes
 };
 
 // In the child: what it inherits from the test goes back to the defaults.
@@ -186,8 +195,10 @@ void start_at_terminal(program& p, const start_plan& plan) {
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        tcsetpgrp(slave, getpid());
+        if (!plan.behind) tcsetpgrp(slave, getpid());
         if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(125);
+        int null = plan.input_null ? open("/dev/null", O_RDONLY) : -1;
+        if (plan.input_null && (null < 0 || dup2(null, 0) < 0)) _exit(125);
         exec_program(plan);
     }
     setpgid(pid, pid);
@@ -208,7 +219,7 @@ void start_in_session(program& p, const start_plan& plan) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios modes{};
     ASSERT_EQ(tcgetattr(slave, &modes), 0);
-    modes.c_lflag |= TOSTOP;
+    if (plan.tostop) modes.c_lflag |= TOSTOP;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
@@ -397,6 +408,21 @@ void term_when_stopped_in_background(program& p) {
     finish(p);
 }
 
+// Started with `&`, the program is stopped by the terminal before it
+// draws anything (output, or its modes); kill %1 sends SIGTERM, then
+// SIGCONT, and the job ends rather than stopping again.
+void term_when_started_in_background(program& p) {
+    ASSERT_EQ(write(p.orders, "b", 1), 1);  // the leader has the terminal already
+    int status = 0;
+    pollfd ready{p.reports, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the program was never stopped";
+    ASSERT_EQ(read(p.reports, &status, sizeof status), static_cast<ssize_t>(sizeof status));
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) << "wait status " << status;
+    signal_now(p, SIGTERM);
+    kill(p.pid, SIGCONT);
+    finish(p);
+}
+
 // { add one; sleep 1; printf '8\n'; } | engineers | head -c 1500
 void reader_goes_away(program& p) {
     send(p, typed_add(zhang));
@@ -543,6 +569,14 @@ TEST_P(Ending, KeepsTheRecords) {
         case wiring::background:
             start_in_session(p, plan);
             break;
+        case wiring::started_behind:
+        case wiring::started_behind_without_input:
+        case wiring::started_behind_writing_freely:
+            plan.behind = true;
+            plan.input_null = c.how == wiring::started_behind_without_input;
+            plan.tostop = c.how != wiring::started_behind_writing_freely;
+            start_in_session(p, plan);
+            break;
     }
     ASSERT_GT(p.pid, 0);
     c.end(p);
@@ -630,6 +664,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
         ending_case{"TermWhenStoppedInBackground", wiring::background, nullptr, term_when_stopped_in_background,
                     RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 0, 1, nullptr, "已另存为 engineer.txt.save", false},
+        ending_case{"TermWhenStartedInBackground", wiring::started_behind, nullptr,
+                    term_when_started_in_background, RLIM_INFINITY, error_to::file, "xterm", SIGTERM, -1, 0, nullptr,
+                    nullptr, false},
+        ending_case{"TermWhenStartedInBackgroundWithoutInput", wiring::started_behind_without_input, nullptr,
+                    term_when_started_in_background, RLIM_INFINITY, error_to::file, "xterm", SIGTERM, -1, 0, nullptr,
+                    nullptr, false},
+        ending_case{"TermWhenStartedInBackgroundAtAPlainTerminal", wiring::started_behind_writing_freely,
+                    nullptr, term_when_started_in_background, RLIM_INFINITY, error_to::file, "dumb", SIGTERM, -1, 0,
+                    nullptr, nullptr, false},
         ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::file, "dumb", 0, 0,
                     1, broken_output.c_str(), nullptr, false},
         ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::closed_pipe,

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -696,6 +697,22 @@ session_case ctrl_s_stops_nothing() {
     return keys_case("CtrlSStopsNoOutput", "a\x13" "b\r", "北京\r", {"姓名：ab\n"}, "ab", "北京");
 }
 
+// Twenty listings typed ahead while nothing reads the terminal for a
+// second and a half: the program waits until it takes output again, and
+// every listing arrives, none lost.
+session_case listings_to_a_full_terminal() {
+    session_case c = keys_case("ListingsWaitForAFullTerminal", "abc\r", "北京\r", {}, "abc", "北京");
+    c.rows = 200;  // no pause in a listing
+    std::string listings;
+    for (int i = 0; i < 20; ++i) listings += "8\r";
+    c.steps.back() = {choice_prompt, listings + "0\r"};
+    c.steps.push_back({"", "", 0, 1500});
+    c.steps.push_back({"正常结束！", ""});
+    for (int i = 0; i < 20; ++i) c.shown.push_back("您的选择是：8");
+    c.shown.push_back("正常结束！");
+    return c;
+}
+
 // What another program wrote over the line goes with Ctrl-L; the question
 // above stays.
 session_case ctrl_l_after_junk() {
@@ -723,7 +740,7 @@ session_case ctrl_c_on_an_upper_row() {
     c.steps = {{choice_prompt, "11\r"},
                {choice_prompt, "1\r"},
                {"编号:", "8\r"},
-               {"姓名：", ""},
+               {"姓名：", "", 0, 100},  // the line laid out at the old width first
                {"\x1b[J姓名：", "abcdefghijklmnopqrst\x1b[H"},
                {"opqrst", "\x03", 0, 100}};
     c.steps[3].resize_columns = 20;
@@ -752,7 +769,9 @@ session_case exact_fit_resized(const char* label, unsigned short first, unsigned
     session_case c = keys_case(label, "", "北京\r", {}, "张三李四王五赵X", "北京");
     c.columns = 80;
     c.rows = 60;
-    c.steps[2] = {"姓名：", ""};
+    // The window changes once the program waits at the name, its line laid
+    // out at the old width.
+    c.steps[2] = {"姓名：", "", 0, 100};
     c.steps[2].resize_columns = first;
     std::vector<step> typed = {{"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100},
                                {"\x1b[J姓名：", "X\r", 0, 100}};
@@ -768,6 +787,7 @@ INSTANTIATE_TEST_SUITE_P(
     KeysOfTheSecondRound, OwnLineEditing,
     ::testing::Values(alt_keys_then_a_letter(), arrows_cut_after_escape(),
                       kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
+                      listings_to_a_full_terminal(),
                       ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
                       continued_at_the_date_question(),
                       exact_fit_resized("ExactFitWidened", 20, 30,
@@ -834,19 +854,40 @@ std::string shell_script(const scratch_dir& dir, const std::string& body) {
 
 // An answer still due when the program ends is taken out before the shell
 // reads the terminal again: its next `read` gets what the person typed.
-TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
+// The program ends by its menu's way out, or by SIGTERM from elsewhere.
+struct due_answer_case {
+    const char* label;
+    bool by_signal;
+};
+
+void PrintTo(const due_answer_case& c, std::ostream* os) { *os << c.label; }
+
+class AnswerDueAtTheEnd : public ::testing::TestWithParam<due_answer_case> {};
+
+TEST_P(AnswerDueAtTheEnd, NeverReachesTheShell) {
+    const due_answer_case& c = GetParam();
     scratch_dir scratch;
     terminal_setup setup;
     setup.answers_at_once = false;
     const std::string shell = shell_script(
-        scratch,
-        "'" + program + "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
+        scratch, "sh -c 'echo PROGRAM $$.; exec \"$0\"' '" + program +
+                     "'\necho ENDED\nIFS= read -r line\nprintf 'read[%s]\\n' \"$line\"\n");
     program_session session(shell, scratch.path, stream_kind::terminal, stream_kind::terminal,
                             "C.UTF-8", setup);
+    ASSERT_TRUE(session.wait_for("PROGRAM ")) << session.output();
+    ASSERT_TRUE(session.wait_for(".")) << session.output();
+    const std::string& out = session.output();
+    pid_t pid = std::atoi(out.c_str() + out.find("PROGRAM ") + 8);
+    ASSERT_GT(pid, 0) << out;
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
-    session.type("0\r");
-    ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    if (c.by_signal) {
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+        session.type("0\r");
+        ASSERT_TRUE(session.wait_for("正常结束！")) << session.output();
+    }
     session.type("\x1b[12;3R");  // late, and within a second of the question
     ASSERT_TRUE(session.wait_for("ENDED")) << session.output();
     session.type("ls\r");
@@ -856,6 +897,11 @@ TEST(OwnLineEditingWithAShell, AnAnswerDueAtTheEndNeverReachesTheShell) {
         << "wait status " << status;
     EXPECT_NE(session.output().find("read[ls]"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, AnswerDueAtTheEnd,
+                         ::testing::Values(due_answer_case{"MenusWayOut", false},
+                                           due_answer_case{"Sigterm", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Stopped from an interactive shell and continued there in the background,
 // the program writes nothing, reads nothing and leaves the modes alone:
@@ -923,10 +969,14 @@ TEST(OwnLineEditingWithAShell, CtrlZOnAnUpperRowLeavesTheLineWhole) {
     ASSERT_TRUE(session.wait_for("编号:")) << session.output();
     session.type("7\r");
     ASSERT_TRUE(session.wait_for("姓名：")) << session.output();
+    // The first key echoed: the line is drawn at the old width, so that
+    // the new one must draw it again.
+    session.type("a");
+    ASSERT_TRUE(session.wait_for("a")) << session.output();
     session.resize(60, 20);
     const size_t narrowed = session.output().size();
-    ASSERT_TRUE(session.wait_for("\x1b[J姓名：")) << session.output();
-    session.type("abcdefghijklmnopqrst\x1b[H");
+    ASSERT_TRUE(session.wait_for("\x1b[J姓名：a")) << session.output();
+    session.type("bcdefghijklmnopqrst\x1b[H");
     ASSERT_TRUE(session.wait_for("opqrst")) << session.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.type("\x1a");
