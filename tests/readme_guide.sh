@@ -271,6 +271,32 @@ for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1
   expect has "姓名：张三"
 done
 
+rule="the date's other forms at a terminal, and the answers after it on its line"
+if [ $terminal = yes ]; then
+  for form in "1990年5月3日" "1990-5-3" "1990/5/3" "1990.5.3"; do
+    at_terminal none
+    typed "1 7 张三 北京 海淀区 13800000000"
+    wait_for "出生年月:"
+    typed "$form 300 22 5"
+    wait_for "工作年限:"
+    sleep 0.3
+    keys Enter
+    typed 8
+    wait_for "出生年月:1990年5月3日"
+    on_screen "工作年限:5"
+    tm kill-server >/dev/null 2>&1 || true
+  done
+  # A refused date is asked again whole, with the hint of the forms.
+  at_terminal none
+  typed "1 7 张三 北京 海淀区 13800000000"
+  wait_for "出生年月:"
+  typed "1900-5-3 300"
+  wait_for "请输入年 月 日三个数字，如 1990 5 3："
+  typed "1990-5-3"
+  wait_for "基本工资:"
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
 rule="the widths of the texts"
 states readme_en "name and native place at most 9 Chinese characters or 19 letters and digits; address 24 or 49; telephone 10 or 21"
 states man_en "19 bytes for the name and the native place (9 Chinese characters), 49 for the address (24) and 21 for the telephone (10)"
@@ -369,6 +395,29 @@ if [ $terminal = yes ]; then
   [ "$(stat -c %a "$folder/engineer.txt.save")" = 600 ] || fail "the copy's mode after Ctrl-D"
 fi
 
+rule="no emergency copy when the unsaved records are engineer.txt's bytes"
+# Loaded and not saved (unsaved since the start), then SIGTERM: nothing to keep.
+answer one ""
+(
+  cd "$folder"
+  mkfifo input
+  "$program" < input > shown 2> said &
+  running=$!
+  exec 3> input
+  printf '11\n' >&3
+  for _ in $(seq 100); do
+    [ "$(utf8 < shown | grep -o '请输入您的选择' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+  done
+  kill -TERM "$running"
+  { wait "$running"; } 2>/dev/null || true
+  exec 3>&-
+)
+! ls "$folder"/engineer.txt.save* >/dev/null 2>&1 || fail "a copy of the records engineer.txt holds already"
+[ ! -s "$folder/said" ] || fail "the ending says something: $(utf8 < "$folder/said")"
+cmp -s "$folder/engineer.txt" "$one_record" || fail "engineer.txt changed"
+
+
 rule="the arrows move, at a terminal"
 states readme_zh "在终端上输入时可以像在 bash 中一样编辑这一行：← → 移动光标"
 states readme_en "Typing at a terminal edits the line as bash does: ← → move"
@@ -401,6 +450,36 @@ if [ $terminal = yes ]; then
   [ -f "$folder/report.txt" ] || fail "0 ← 1 Enter wrote no report"
 fi
 
+rule="Alt-Backspace, Ctrl-L, Ctrl-S and unused Alt keys at a terminal"
+if [ $terminal = yes ]; then
+  # "12", Alt-Backspace, "0": the choice is 0 and the program ends.
+  at_terminal none
+  tm send-keys -t guide -l 12
+  keys M-BSpace
+  tm send-keys -t guide -l 0
+  keys Enter
+  wait_for "ENDED 0"
+  [ ! -f "$folder/report.txt" ] || fail "Alt-Backspace left a choice 10"
+  # "1", Ctrl-S, Alt-Z, "0": both do nothing, the choice is 10, the report.
+  at_terminal one
+  tm send-keys -t guide -l 1
+  keys C-s M-z
+  tm send-keys -t guide -l 0
+  keys Enter
+  wait_for "您的选择是：10"
+  [ -f "$folder/report.txt" ] || fail "Ctrl-S or Alt-Z changed the line"
+  # The pause: a line typed there goes with its Enter, the menu is asked.
+  typed 8
+  sleep 0.3
+  on_screen "请输入您的选择："
+  # Ctrl-L: the prompt and the line typed are drawn again.
+  tm send-keys -t guide -l 8
+  keys C-l
+  sleep 0.3
+  on_screen "请输入您的选择：8"
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
 rule="NO_COLOR"
 states readme_zh "设置环境变量 NO_COLOR（不为空）时程序不设颜色。"
 states readme_en "NO_COLOR set (and not empty) keeps the program from setting colours."
@@ -421,6 +500,36 @@ if [ $terminal = yes ]; then
       [ "$coloured" -gt 0 ] || fail "with an empty NO_COLOR the screen has no colours"
     fi
   done
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
+rule="at a terminal: the records engineer.txt holds, and the backups and copies newest first"
+if [ $terminal = yes ]; then
+  answer one ""
+  (
+    cd "$folder"
+    cp "$one_record" engineer.txt~
+    touch -d '2026-01-02 03:04' engineer.txt~
+    cat "$one_record" "$one_record" > engineer.txt~1
+    touch -d '2026-01-02 04:05' engineer.txt~1
+    { cat "$one_record"; printf 'xxxxxxxxxx'; } > engineer.txt.save
+    touch -d '2026-01-02 05:06' engineer.txt.save
+    : > engineer.txt.save.1
+    touch -d '2026-01-02 02:03' engineer.txt.save.1
+    printf 'x' > engineer.txt~2
+    touch -d '2026-01-01 01:02' engineer.txt~2
+  )
+  tm kill-server >/dev/null 2>&1 || true
+  tm new-session -d -s guide -x 100 -y 40 -c "$folder" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color sh -c '"$1"; echo "ENDED $?"' sh "$program"
+  wait_for "请输入您的选择："
+  on_screen "engineer.txt 中有 1 个工程师记录，选择 11 导入"
+  notices=$(screen | grep -E '^ *(发现|另有)' | sed 's/^ *//')
+  [ "$notices" = "发现 engineer.txt.save（1 个记录和 10 个多余字节，2026-01-02 05:06），可按 README 的步骤取回
+发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回
+发现 engineer.txt~（1 个记录，2026-01-02 03:04），可按 README 的步骤取回
+发现 engineer.txt.save.1（空文件，2026-01-02 02:03），可按 README 的步骤取回
+另有 1 个备份或另存的文件" ] || { screen >&2; fail "the notices are not these: $notices"; }
   tm kill-server >/dev/null 2>&1 || true
 fi
 
@@ -470,6 +579,57 @@ states man_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中
 states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，多的只显示几行和还有几个。"
 states readme_en "with its whole records and its time, newest first, an empty or partial one said so, a few lines and then how many more."
 
+rule="a save over bytes never read keeps them in the next free backup, newest by time"
+# A save over a never-loaded engineer.txt keeps its bytes in engineer.txt~
+# and says so in one line.
+answer one "1 8 李四 上海 浦东 13900000000 1991 6 4 400 20 3"$'\n6\n0\n'
+[ -f "$folder/engineer.txt~" ] || fail "the save over unread records made no backup"
+cmp -s "$folder/engineer.txt~" "$one_record" || fail "the backup is not the old records whole"
+expect times 1 "保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+expect has "工程师信息已保存，正常结束！"
+# engineer.txt~1 and ~2 there already, ~ deleted by the person: the next
+# save over other unread records takes engineer.txt~ again, newest by time.
+(
+  cd "$folder"
+  mv engineer.txt~ engineer.txt~1
+  printf 'other' > engineer.txt~2
+  touch -d '1 hour ago' engineer.txt~1 engineer.txt~2
+  cat "$one_record" "$one_record" > engineer.txt
+)
+shown=$(cd "$folder" && printf '1 9 王五 广州 天河 13700000000 1992 7 5 500 21 2\n6\n0\n' | gbk | "$program" 2>&1 | utf8) || true
+expect times 1 "保存前已把 engineer.txt 原有的 2 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+[ "$(cd "$folder" && ls -t engineer.txt~* | head -1)" = "engineer.txt~" ] || fail "ls -t does not list the new backup first"
+[ "$(stat -c %s "$folder/engineer.txt~")" -eq 320 ] || fail "the new backup is not the two old records"
+# The same old records as a backup there: not made again, and said so.
+shown=$(cd "$folder" && cp "$one_record" engineer.txt && printf '6\n0\n' | "$program" 2>&1 | utf8) || true
+expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 中（这些记录本次没有读入）"
+[ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
+
+rule="a data file over 64 KiB is never written over"
+answer none ""
+{ for _ in $(seq 410); do cat "$one_record"; done; } > "$folder/engineer.txt"
+cp "$folder/engineer.txt" "$scratch/large"
+shown=$(cd "$folder" && printf '11\n6\n\n0\n' | "$program" 2>&1 | utf8) || true
+expect times 1 "engineer.txt 中有 400 个记录和 0 个字节未读入；文件太大，保存时不会改写它"
+expect has "不能打开文件，请按任意键结束！"
+expect has "engineer.txt：文件超出了允许的大小"
+cmp -s "$folder/engineer.txt" "$scratch/large" || fail "the large file was written over"
+! ls "$folder"/engineer.txt~* >/dev/null 2>&1 || fail "the large file was backed up"
+
+rule="a lock another program holds for good stops a save"
+if command -v flock >/dev/null; then
+  answer one ""
+  (cd "$folder" && exec flock -x engineer.txt sleep 10) &
+  holder=$!
+  sleep 0.3
+  shown=$(cd "$folder" && printf '%s\n6\n0\n' "$example" | gbk | "$program" 2>&1 | utf8) || true
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  expect has "不能打开文件，请按任意键结束！"
+  expect has "engineer.txt：文件正被其他程序使用"
+  cmp -s "$folder/engineer.txt" "$one_record" || fail "the locked file was written"
+fi
+
 rule="a whole copy is a multiple of 160 bytes; a partial one loads its whole records"
 states readme_zh "完整的副本大小是 160 的倍数，不是 0"
 states readme_zh "大小不是 160 的倍数的文件不完整：导入时程序只取其中完整的记录，并说明没有取的部分。"
@@ -482,6 +642,13 @@ answer one+10 $'11\n8\n0\n'
 expect times 1 "姓名：张三"
 expect lacks "第2位软件测试工程师资料信息"
 
+rule="a load says what it left out"
+answer one+10 $'11\n8\n0\n'
+expect times 1 "姓名：张三"
+expect times 1 "engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件"
+answer one $'11\n8\n0\n'
+expect lacks "未读入"
+
 rule="no guide calls a file that may hold the only copy safe to delete"
 never_says "safe to delete"
 never_says "放心删除"
@@ -490,6 +657,31 @@ states readme_en "A file under such a temporary name that no message named may b
 states man_en "A file under such a temporary name that no message named may be partial, or the only whole copy: look at it before deleting it."
 states man_zh "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
 states windows "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
+
+rule="a failed copy says why"
+# A copy that cannot be written says why on standard error: a folder that
+# takes no new file.  Not as root, who may write any folder.
+if [ "$(id -u)" -ne 0 ]; then
+  answer none ""
+  mkdir "$folder/locked"
+  (
+    cd "$folder/locked"
+    chmod 555 .
+    mkfifo "$scratch/locked-input"
+    "$program" < "$scratch/locked-input" > "$scratch/locked-shown" 2> "$scratch/locked-err" &
+    running=$!
+    exec 3> "$scratch/locked-input"
+    printf '%s\n' "$example" | gbk >&3
+    sleep 1
+    kill -TERM "$running"
+    { wait "$running"; } 2>/dev/null || true
+    exec 3>&-
+    chmod 755 .
+  )
+  shown=$(utf8 < "$scratch/locked-err")
+  expect has "工程师信息未保存，另存失败！"
+  expect has "engineer.txt.save：没有权限"
+fi
 
 # ---------------------------------------------------------------------------
 rule="the way back, run as written from a source folder"
