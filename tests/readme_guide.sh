@@ -261,8 +261,8 @@ states readme_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/
 states readme_en "at a terminal also as 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
 states man_en "at a terminal also written 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
 states man_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
-states readme_zh "在终端上整行重问，并说明怎样写。"
-states readme_en "at a terminal the whole line is asked again with a hint of the forms."
+states readme_zh "在终端上整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”），这一行余下的部分不用，只有年份也整行重问；日期合要求时，同一行中它后面的回答留给后面的问题。"
+states readme_en "at a terminal the whole line is asked again with a hint of the forms (\"请输入年 月 日三个数字，如 1990 5 3：\"), the rest of that line dropped, a year alone too; after a date that is right, the answers that follow it on its line stay for the next questions."
 for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1990 6 3/3" "1990 13 3 6/1" \
   "2005 2 29 28/1" "1990 4 31 30/1"; do
   answer none "1 7 张三 北京 海淀区 13800000000 ${date%/*} 300 22 5"$'\n8\n6\n0\n'
@@ -451,6 +451,10 @@ if [ $terminal = yes ]; then
 fi
 
 rule="Alt-Backspace, Ctrl-L, Ctrl-S and unused Alt keys at a terminal"
+states readme_zh "程序不用的 Alt 键整个不起作用：不输入任何字符，也不丢掉后面的键。Esc 在半秒内后面没有别的键时才清空这一行，半秒内按的键当作 Alt 加这个键。Ctrl-S 和 Ctrl-Q 不会冻结输出：程序编辑输入时关闭流控制，按 Ctrl-Z 暂停和程序结束时恢复。Ctrl-L 从提示所在的第一行往下清除，重新显示提示和这一行，上面的内容不变。程序暂停（Ctrl-Z）时用 stty 改过的编辑键，程序继续后就按新的起作用。"
+states readme_en "An Alt key the program does not use is ignored whole: nothing is typed and no later key is lost. Esc acts once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key. Ctrl-S and Ctrl-Q never freeze the output: flow control is off while the program edits a line, and back on at Ctrl-Z and when the program ends. Ctrl-L clears from the prompt's first row down and draws the prompt and the line again; the text above stays. Editing keys changed with stty while the program is stopped (Ctrl-Z) take effect when it continues."
+states readme_zh "输出、查询等之后，程序在终端上提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答；提示出现之前预先输入的回答仍然跳过这个提示。"
+states readme_en "After a listing, a find and the like, the program asks \"按回车键返回菜单\" at a terminal: what is typed there goes with its Enter and is not the menu's answer; answers typed ahead before it appears still skip it."
 if [ $terminal = yes ]; then
   # "12", Alt-Backspace, "0": the choice is 0 and the program ends.
   at_terminal none
@@ -504,6 +508,7 @@ if [ $terminal = yes ]; then
 fi
 
 rule="at a terminal: the records engineer.txt holds, and the backups and copies newest first"
+states readme_zh "选择 11 导入（“engineer.txt 中有 1 个工程师记录，选择 11 导入”，导入之后不再说明）"
 if [ $terminal = yes ]; then
   answer one ""
   (
@@ -573,11 +578,13 @@ states man_en "An empty old file, one equal to what is written, or one equal to 
 states man_zh "原来的文件是空的、与要写的内容相同或与已有的备份相同时不做备份。"
 states windows "保存时如果 engineer.txt 中有本次运行没有读过的资料，程序先把它完整地留在备份 engineer.txt~（已被占用时 engineer.txt~1、~2 等）中，并用一行说明。"
 states readme_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入"
+states readme_zh "先在终端上启动程序看菜单下的提示：每个副本和备份都给出完整的记录数和时间，选最新的、不是空文件也没有多余字节的那个。"
+states readme_en "First start the program at a terminal and read the notices under its menu: each copy and backup with its whole records and its time; pick the newest one that is neither empty nor has extra bytes."
 states readme_en "At a terminal the program says under its first menu how many records engineer.txt holds and that 11 loads them"
 states man_en "At a terminal the program says under its first menu how many records engineer.txt holds"
 states man_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料"
-states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，多的只显示几行和还有几个。"
-states readme_en "with its whole records and its time, newest first, an empty or partial one said so, a few lines and then how many more."
+states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”“发现 engineer.txt.save（1 个记录和 10 个多余字节，2026-01-02 05:06），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。通过管道时不显示这些。"
+states readme_en "with its whole records and its time, newest first, an empty or partial one said so (\"发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回\"), at most four lines and then \"另有 N 个备份或另存的文件\". Through a pipe none of this is shown."
 
 rule="a save over bytes never read keeps them in the next free backup, newest by time"
 # A save over a never-loaded engineer.txt keeps its bytes in engineer.txt~
@@ -585,6 +592,10 @@ rule="a save over bytes never read keeps them in the next free backup, newest by
 answer one "1 8 李四 上海 浦东 13900000000 1991 6 4 400 20 3"$'\n6\n0\n'
 [ -f "$folder/engineer.txt~" ] || fail "the save over unread records made no backup"
 cmp -s "$folder/engineer.txt~" "$one_record" || fail "the backup is not the old records whole"
+states readme_zh "（如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”）"
+states readme_en "(like \"保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）\")"
+states readme_zh "备份总在 engineer.txt 旁边，用你自己的名称，engineer.txt 是链接时也一样。"
+states readme_en "backup is always beside engineer.txt under your own name, also where engineer.txt is a link."
 expect times 1 "保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）"
 expect has "工程师信息已保存，正常结束！"
 # engineer.txt~1 and ~2 there already, ~ deleted by the person: the next
@@ -606,6 +617,8 @@ expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 �
 [ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
 
 rule="a data file over 64 KiB is never written over"
+states readme_zh "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
+states readme_en "An engineer.txt over 64 KiB is never written over: a load says \"文件太大，保存时不会改写它\" and takes its first ten records; a save shows \"不能打开文件，请按任意键结束！\" and \"engineer.txt：文件超出了允许的大小\"."
 answer none ""
 { for _ in $(seq 410); do cat "$one_record"; done; } > "$folder/engineer.txt"
 cp "$folder/engineer.txt" "$scratch/large"
@@ -617,6 +630,8 @@ cmp -s "$folder/engineer.txt" "$scratch/large" || fail "the large file was writt
 ! ls "$folder"/engineer.txt~* >/dev/null 2>&1 || fail "the large file was backed up"
 
 rule="a lock another program holds for good stops a save"
+states readme_zh "其他程序一直锁着 engineer.txt 时保存也停下，原因是“文件正被其他程序使用”：程序等 3 秒，读不到原来的内容就不改写它。"
+states readme_en "A lock another program holds on engineer.txt for good stops a save too, with the reason \"文件正被其他程序使用\": the program waits 3 seconds and does not write over a file it cannot read."
 if command -v flock >/dev/null; then
   answer one ""
   (cd "$folder" && exec flock -x engineer.txt sleep 10) &
@@ -643,6 +658,8 @@ expect times 1 "姓名：张三"
 expect lacks "第2位软件测试工程师资料信息"
 
 rule="a load says what it left out"
+states readme_zh "导入时只取前 10 条完整的记录，并说明没有读入的部分（如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”）。"
+states readme_en "A load takes the first ten whole records and says what it left out (like \"engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件\")."
 answer one+10 $'11\n8\n0\n'
 expect times 1 "姓名：张三"
 expect times 1 "engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件"
@@ -658,7 +675,14 @@ states man_en "A file under such a temporary name that no message named may be p
 states man_zh "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
 states windows "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
 
-rule="a failed copy says why"
+rule="a failed copy says why; temporary names; hard links and ? in shared folders and at a terminal"
+states readme_zh "在没有硬链接的文件系统（FAT、exFAT）上，副本和备份先完整地写在临时名称下（如 engineer.txt.save-Ab3xYz、engineer.txt~-Ab3xYz），确认最终名称空闲后才改名：最终名称下的文件总是完整的。"
+states readme_en "On a file system without hard links (FAT, exFAT) copies and backups are written whole under a temporary name (like engineer.txt.save-Ab3xYz, engineer.txt~-Ab3xYz) and renamed once the final name is seen free: a file under a final name is always whole."
+states readme_zh "engineer.txt 或 report.txt 另有硬链接时，保存写成新文件，其他链接仍是旧内容，程序用一行说明（“engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”）。"
+states readme_en "a save writes a new file, the other links keep the old content, and a line says so (\"engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\")."
+states readme_zh "在终端上，资料、文件名和原因中不是终端字符集完整字符的字节显示为 ?；通过管道时原样输出。"
+states readme_en "At a terminal, bytes in the records, file names and reasons that are not whole characters of the terminal's charset show as ?; a pipe gets them unchanged."
+grep -qF "另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容" "$source/app/texts.def" || fail "the program says another line for hard links"
 # A copy that cannot be written says why on standard error: a folder that
 # takes no new file.  Not as root, who may write any folder.
 if [ "$(id -u)" -ne 0 ]; then
