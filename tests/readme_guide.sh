@@ -272,6 +272,7 @@ for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1
 done
 
 rule="the date's other forms at a terminal, and the answers after it on its line"
+states windows "也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3。日期不合要求时整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”）；日期合要求时，同一行中它后面的回答留给后面的问题。一个数字不合要求时，这一行余下的部分不用。"
 states man_en "At a terminal the hint is “请输入年 月 日三个数字，如 1990 5 3：”, the rest of that line is dropped, a year alone too; after a date that is right, the answers that follow it on its line stay for the next questions. At a terminal a number refused drops the rest of its line."
 states man_zh "在终端上整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”），这一行余下的部分不用，只有年份也整行重问；日期合要求时，同一行中它后面的回答留给后面的问题。在终端上，一个数字不合要求时，这一行余下的部分不用。"
 states readme_zh "在终端上，一个数字不合要求时，这一行余下的部分不用。"
@@ -455,6 +456,7 @@ if [ $terminal = yes ]; then
 fi
 
 rule="Alt-Backspace, Ctrl-L, Ctrl-S and unused Alt keys at a terminal"
+states windows "输出、查询等之后程序提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答。"
 states man_en "An Alt key the program does not use is ignored whole: nothing is typed and no later key is lost. Esc acts once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key. Ctrl-S and Ctrl-Q never freeze the output: flow control is off while the program edits a line, and back on at Ctrl-Z and when the program ends. Ctrl-L clears from the prompt's first row down and draws the prompt and the line again; the text above stays. Editing keys changed with stty(1) while the program is stopped (Ctrl-Z) take effect when it continues. After a listing, a find and the like, the program asks “按回车键返回菜单” at a terminal: what is typed there goes with its Enter and is not the menu's answer; answers typed ahead before it appears still skip it."
 states man_zh "程序不用的 Alt 键整个不起作用：不输入任何字符，也不丢掉后面的键。Esc 在半秒内后面没有别的键时才清空这一行，半秒内按的键当作 Alt 加这个键。Ctrl-S 和 Ctrl-Q 不会冻结输出：程序编辑输入时关闭流控制，按 Ctrl-Z 暂停和程序结束时恢复。Ctrl-L 从提示所在的第一行往下清除，重新显示提示和这一行，上面的内容不变。程序暂停（Ctrl-Z）时用 stty 改过的编辑键，程序继续后就按新的起作用。输出、查询等之后，程序在终端上提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答；提示出现之前预先输入的回答仍然跳过这个提示。"
 states readme_zh "程序不用的 Alt 键整个不起作用：不输入任何字符，也不丢掉后面的键。Esc 在半秒内后面没有别的键时才清空这一行，半秒内按的键当作 Alt 加这个键。Ctrl-S 和 Ctrl-Q 不会冻结输出：程序编辑输入时关闭流控制，按 Ctrl-Z 暂停和程序结束时恢复。Ctrl-L 从提示所在的第一行往下清除，重新显示提示和这一行，上面的内容不变。程序暂停（Ctrl-Z）时用 stty 改过的编辑键，程序继续后就按新的起作用。"
@@ -514,6 +516,8 @@ if [ $terminal = yes ]; then
 fi
 
 rule="at a terminal: the records engineer.txt holds, and the backups and copies newest first"
+states windows "在控制台中，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入；启动时和导入后还为文件夹中的每个备份和副本显示一行：其中完整的记录数和时间，最新的在前，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。"
+states windows "看菜单下的提示和文件的大小：完整的副本是 160 的倍数，不是 0，提示中没有多余字节；选最新的完整的那个；"
 states man_en "an empty or partial one said so, like “发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”; at most four lines and then “另有 N 个备份或另存的文件”. Through a pipe none of this is shown."
 states man_zh "空的和不完整的会注明，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。通过管道时不显示这些。"
 states readme_zh "选择 11 导入（“engineer.txt 中有 1 个工程师记录，选择 11 导入”，导入之后不再说明）"
@@ -595,6 +599,7 @@ states readme_zh "其中完整的记录数和时间，最新的在前，空的�
 states readme_en "with its whole records and its time, newest first, an empty or partial one said so (\"发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回\"), at most four lines and then \"另有 N 个备份或另存的文件\". Through a pipe none of this is shown."
 
 rule="a save over bytes never read keeps them in the next free backup, newest by time"
+states windows "例如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边。"
 states man_en "the whole records it held and the backup's name, like “保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”. The backup is always beside engineer.txt under your own name, also where engineer.txt is a link."
 states man_zh "并用一行说明文件、其中完整的记录数和备份的名称，如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边，用你自己的名称，engineer.txt 是链接时也一样。"
 # A save over a never-loaded engineer.txt keeps its bytes in engineer.txt~
@@ -627,6 +632,7 @@ expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 �
 [ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
 
 rule="a data file over 64 KiB is never written over"
+states windows "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
 states man_en "A file over 64 KiB is never written over: a load says “文件太大，保存时不会改写它” and takes its first ten records; a save shows “不能打开文件，请按任意键结束！” and “engineer.txt：文件超出了允许的大小”."
 states man_zh "文件超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
 states readme_zh "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
@@ -666,12 +672,12 @@ states readme_en "a whole copy's size is a multiple of 160, not 0"
 states readme_en "A file whose size is not a multiple of 160 is partial: a load takes its whole records and says what it left out."
 states man_en "a whole copy's size is a multiple of 160 and not 0; a partial one is loaded as far as its whole records go, and the load says what it left out."
 states man_zh "完整的副本大小是 160 的倍数，不是 0；不完整的文件导入时只取其中完整的记录，程序说明没有取的部分。"
-states windows "看文件的大小：完整的副本是 160 的倍数，不是 0"
 answer one+10 $'11\n8\n0\n'
 expect times 1 "姓名：张三"
 expect lacks "第2位软件测试工程师资料信息"
 
 rule="a load says what it left out"
+states windows "导入时只取前 10 条完整的记录，并说明没有读入的部分，如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”。"
 states man_en "A load takes the first ten whole records and says what it left out, like “engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”."
 states man_zh "导入时只取前 10 条完整的记录，并说明没有读入的部分，如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”。"
 states readme_zh "导入时只取前 10 条完整的记录，并说明没有读入的部分（如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”）。"
