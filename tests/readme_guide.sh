@@ -401,6 +401,7 @@ if [ $terminal = yes ]; then
 fi
 
 rule="no emergency copy when the unsaved records are engineer.txt's bytes"
+states help "或在终端上按 Ctrl-D 结束输入时另存；与 engineer.txt 相同时不另存"
 # Loaded and not saved (unsaved since the start), then SIGTERM: nothing to keep.
 answer one ""
 (
@@ -599,6 +600,7 @@ states readme_zh "其中完整的记录数和时间，最新的在前，空的�
 states readme_en "with its whole records and its time, newest first, an empty or partial one said so (\"发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回\"), at most four lines and then \"另有 N 个备份或另存的文件\". Through a pipe none of this is shown."
 
 rule="a save over bytes never read keeps them in the next free backup, newest by time"
+states help "（保存前先把本次没有读入的记录完整地备份在这里）"
 states windows "例如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边。"
 states man_en "the whole records it held and the backup's name, like “保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”. The backup is always beside engineer.txt under your own name, also where engineer.txt is a link."
 states man_zh "并用一行说明文件、其中完整的记录数和备份的名称，如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边，用你自己的名称，engineer.txt 是链接时也一样。"
@@ -632,6 +634,7 @@ expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 �
 [ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
 
 rule="a data file over 64 KiB is never written over"
+states help "engineer.txt 工程师资料（选择 6 保存，选择 11 导入）；超过 64 KiB 时程序不改写它"
 states windows "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
 states man_en "A file over 64 KiB is never written over: a load says “文件太大，保存时不会改写它” and takes its first ten records; a save shows “不能打开文件，请按任意键结束！” and “engineer.txt：文件超出了允许的大小”."
 states man_zh "文件超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
