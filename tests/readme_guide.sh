@@ -442,7 +442,10 @@ states man_en "Ctrl-W and Alt-Backspace the word before"
 states man_en "Alt keys the program does not use, Ctrl-S and other control keys do nothing."
 states man_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
 states man_zh "程序不用的 Alt 键、Ctrl-S 和其他控制键不起作用。"
-states developing "| Ctrl-L | 清除这一行以下的部分，重新显示提示和当前行 | clears from the line down and draws the prompt and the line again | — |"
+states developing "| Ctrl-L | 从提示所在的第一行往下清除，重新显示提示和当前行，上面的内容不变 | clears from the prompt's first row down and draws the prompt and the line again; the text above stays | — |"
+states developing "| Ctrl-S Ctrl-Q | 不起作用：程序编辑输入时关闭流控制，不会冻结输出；Ctrl-Z 暂停和程序结束时恢复 | nothing: flow control is off while the program edits a line, so the output never freezes; it is back on at Ctrl-Z and at the end | — |"
+states developing "| Alt 加程序不用的键（Alt-x、Alt-.、Alt-Space …） | 整个不起作用：不输入任何字符，也不丢掉后面的键 | ignored whole: nothing is typed and no later key is lost | — |"
+states developing "| Esc | 半秒内后面没有别的键时清空这一行；半秒内按的键当作 Alt 加这个键 | clears the line once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key | Esc |"
 if [ $terminal = yes ]; then
   # "0", ←, "1": the choice is 10, the report.
   at_terminal one
@@ -651,6 +654,7 @@ cmp -s "$folder/engineer.txt" "$scratch/large" || fail "the large file was writt
 ! ls "$folder"/engineer.txt~* >/dev/null 2>&1 || fail "the large file was backed up"
 
 rule="a lock another program holds for good stops a save"
+states developing "an exclusive lock another program holds for good stops the save (\"文件正被其他程序使用\"): it cannot read the old file to keep it;"
 states man_en "A lock another program holds on the file for good stops a save too, with the reason “文件正被其他程序使用”: the program waits 3 seconds and does not write over a file it cannot read."
 states man_zh "其他程序一直锁着文件时保存也停下，原因是“文件正被其他程序使用”：程序等 3 秒，读不到原来的内容就不改写它。"
 states readme_zh "其他程序一直锁着 engineer.txt 时保存也停下，原因是“文件正被其他程序使用”：程序等 3 秒，读不到原来的内容就不改写它。"
@@ -701,6 +705,7 @@ states man_zh "没有提示说明的临时名称的文件可能不完整，也�
 states windows "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
 
 rule="a failed copy says why; temporary names; hard links and ? in shared folders and at a terminal"
+states developing "it is written whole under a temporary name and renamed only once the final name is seen free), so a copy under its final name is never partial."
 states man_en "Where a file there has other hard links, a save writes a new file, the other links keep the old content, and a line says so: “engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”. At a terminal, bytes in the records, file names and reasons that are not whole characters of the terminal's charset show as ?; a pipe gets them unchanged. On a file system without hard links (FAT, exFAT) copies and backups are written whole under a temporary name (like engineer.txt.save-Ab3xYz, engineer.txt~-Ab3xYz) and renamed once the final name is seen free: a file under a final name is always whole."
 states man_zh "那里的文件另有硬链接时，保存写成新文件，其他链接仍是旧内容，程序用一行说明：“engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”。在终端上，资料、文件名和原因中不是终端字符集完整字符的字节显示为 ?；通过管道时原样输出。在没有硬链接的文件系统（FAT、exFAT）上，副本和备份先完整地写在临时名称下（如 engineer.txt.save-Ab3xYz、engineer.txt~-Ab3xYz），确认最终名称空闲后才改名：最终名称下的文件总是完整的。"
 states readme_zh "在没有硬链接的文件系统（FAT、exFAT）上，副本和备份先完整地写在临时名称下（如 engineer.txt.save-Ab3xYz、engineer.txt~-Ab3xYz），确认最终名称空闲后才改名：最终名称下的文件总是完整的。"
@@ -804,6 +809,14 @@ real=$(cd "$folder" && bash -euc "$made_with" | sed '1{/^$/d}')
   fail "the session shown is not what the pipe gives: $(diff <(sed '/^$/d' <<<"$shown_session") <(sed '/^$/d' <<<"$real") || true)"
 
 rule="the plain-CMake block builds and runs the tests"
+# The notes' ctest -R lines name a test program's prefix and a table in it.
+tables=0
+while IFS=. read -r prefix suite; do
+  tables=$((tables + 1))
+  grep -rqE "engineers_test_cases\\([a-z_]+ $prefix( |\\))" "$source/tests" || fail "no ctest prefix $prefix.: the notes' ctest -R matches nothing"
+  grep -rqE "TEST(_P|_F)?\\($suite," "$source/tests/$prefix" || fail "no table $suite among the $prefix cases"
+done < <(grep -oE "ctest -R '\\^[a-z_]+\\\\.[A-Za-z]+" "$source/doc/DEVELOPING.md" | sed 's/.*\^//; s/\\//')
+[ "$tables" -gt 0 ] || fail "the notes give no ctest -R line"
 grep -qE '^    cmake -S \. -B build -DENGINEERS_TESTS=ON ' "$source/doc/DEVELOPING.md" || fail "the plain configure builds no tests"
 grep -qE '^    cd build && ctest --output-on-failure' "$source/doc/DEVELOPING.md" || fail "no ctest"
 grep -qE 'option\(ENGINEERS_TESTS ' "$source/CMakeLists.txt" || fail "no ENGINEERS_TESTS option"
