@@ -484,10 +484,17 @@ if [ $terminal = yes ]; then
   keys Enter
   wait_for "您的选择是：10"
   [ -f "$folder/report.txt" ] || fail "Ctrl-S or Alt-Z changed the line"
-  # The pause: a line typed there goes with its Enter, the menu is asked.
+  # The pause after a listing taller than the window: a line typed there
+  # goes with its Enter and is not the menu's answer.
+  for _ in $(seq 9); do cat "$one_record"; done >> "$folder/engineer.txt"
+  typed 11
+  wait_for "请输入您的选择："
   typed 8
-  sleep 0.3
+  wait_for "按回车键返回菜单"
+  typed 8
+  sleep 0.5
   on_screen "请输入您的选择："
+  ! screen | grep -qF "按回车键返回菜单" || { screen >&2; fail "the line typed at the pause was taken as the menu's answer"; }
   # Ctrl-L: the prompt and the line typed are drawn again.
   tm send-keys -t guide -l 8
   keys C-l
