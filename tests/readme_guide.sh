@@ -643,6 +643,18 @@ shown=$(cd "$folder" && cp "$one_record" engineer.txt && printf '6\n0\n' | "$pro
 expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 中（这些记录本次没有读入）"
 [ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
 
+# engineer.txt a link to a file in another folder: the backup is beside
+# the link, under the person's own name.
+answer none ""
+mkdir "$folder/elsewhere"
+cp "$one_record" "$folder/elsewhere/data"
+ln -s elsewhere/data "$folder/engineer.txt"
+shown=$(cd "$folder" && printf '1 8 李四 上海 浦东 13900000000 1991 6 4 400 20 3\n6\n0\n' | gbk | "$program" 2>&1 | utf8) || true
+expect has "保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+cmp -s "$folder/engineer.txt~" "$one_record" || fail "no backup beside the link"
+! ls "$folder"/elsewhere/data~* >/dev/null 2>&1 || fail "the backup went beside the link's target"
+[ -L "$folder/engineer.txt" ] || fail "the link was replaced"
+
 rule="a data file over 64 KiB is never written over"
 states help "engineer.txt 工程师资料（选择 6 保存，选择 11 导入）；超过 64 KiB 时程序不改写它"
 states windows "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
