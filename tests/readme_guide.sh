@@ -734,6 +734,23 @@ states readme_en "a save writes a new file, the other links keep the old content
 states readme_zh "在终端上，资料、文件名和原因中不是终端字符集完整字符的字节显示为 ?；通过管道时原样输出。"
 states readme_en "At a terminal, bytes in the records, file names and reasons that are not whole characters of the terminal's charset show as ?; a pipe gets them unchanged."
 grep -qF "另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容" "$source/app/texts.def" || fail "the program says another line for hard links"
+# A name whose last byte is no whole GBK character: ? at a terminal, the
+# bytes unchanged through a pipe.
+answer none ""
+{ head -c 34 "$one_record"; printf '\377'; tail -c +36 "$one_record"; } > "$folder/engineer.txt"
+cp "$folder/engineer.txt" "$scratch/broken_name"
+shown=$(cd "$folder" && printf '11\n8\n6\n0\n' | "$program" 2>&1 | iconv -f GBK -t UTF-8 -c) || true
+expect has "姓名：张"
+expect lacks "姓名：张?"
+cmp -s "$folder/engineer.txt" "$scratch/broken_name" || fail "the bytes of the name changed through a pipe"
+if [ $terminal = yes ]; then
+  at_terminal none
+  cp "$scratch/broken_name" "$folder/engineer.txt"
+  typed 11
+  typed 8
+  wait_for "姓名：张?"
+  tm kill-server >/dev/null 2>&1 || true
+fi
 # A copy that cannot be written says why on standard error: a folder that
 # takes no new file.  Not as root, who may write any folder.
 if [ "$(id -u)" -ne 0 ]; then
