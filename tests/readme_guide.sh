@@ -261,8 +261,8 @@ states readme_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/
 states readme_en "at a terminal also as 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
 states man_en "at a terminal also written 1990年5月3日, 1990-5-3, 1990/5/3 or 1990.5.3"
 states man_zh "在终端上也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3"
-states readme_zh "在终端上整行重问，并说明怎样写。"
-states readme_en "at a terminal the whole line is asked again with a hint of the forms."
+states readme_zh "在终端上整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”），这一行余下的部分不用，只有年份也整行重问；日期合要求时，同一行中它后面的回答留给后面的问题。"
+states readme_en "at a terminal the whole line is asked again with a hint of the forms (\"请输入年 月 日三个数字，如 1990 5 3：\"), the rest of that line dropped, a year alone too; after a date that is right, the answers that follow it on its line stay for the next questions."
 for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1990 6 3/3" "1990 13 3 6/1" \
   "2005 2 29 28/1" "1990 4 31 30/1"; do
   answer none "1 7 张三 北京 海淀区 13800000000 ${date%/*} 300 22 5"$'\n8\n6\n0\n'
@@ -270,6 +270,37 @@ for date in "1901 1 1/0" "2006 12 31/0" "2004 2 29/0" "2000 2 29/0" "1900 2 28 1
   [ "$n" -eq "${date#*/}" ] || fail "the date ${date%/*} gives $n messages, not ${date#*/}"
   expect has "姓名：张三"
 done
+
+rule="the date's other forms at a terminal, and the answers after it on its line"
+states windows "也可以写成 1990年5月3日、1990-5-3、1990/5/3 或 1990.5.3。日期不合要求时整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”）；日期合要求时，同一行中它后面的回答留给后面的问题。一个数字不合要求时，这一行余下的部分不用。"
+states man_en "At a terminal the hint is “请输入年 月 日三个数字，如 1990 5 3：”, the rest of that line is dropped, a year alone too; after a date that is right, the answers that follow it on its line stay for the next questions. At a terminal a number refused drops the rest of its line."
+states man_zh "在终端上整行重问，并说明怎样写（“请输入年 月 日三个数字，如 1990 5 3：”），这一行余下的部分不用，只有年份也整行重问；日期合要求时，同一行中它后面的回答留给后面的问题。在终端上，一个数字不合要求时，这一行余下的部分不用。"
+states readme_zh "在终端上，一个数字不合要求时，这一行余下的部分不用。"
+states readme_en "At a terminal a number refused drops the rest of its line."
+if [ $terminal = yes ]; then
+  for form in "1990年5月3日" "1990-5-3" "1990/5/3" "1990.5.3"; do
+    at_terminal none
+    typed "1 7 张三 北京 海淀区 13800000000"
+    wait_for "出生年月:"
+    typed "$form 300 22 5"
+    wait_for "工作年限:"
+    sleep 0.3
+    keys Enter
+    typed 8
+    wait_for "出生年月:1990年5月3日"
+    on_screen "工作年限:5"
+    tm kill-server >/dev/null 2>&1 || true
+  done
+  # A refused date is asked again whole, with the hint of the forms.
+  at_terminal none
+  typed "1 7 张三 北京 海淀区 13800000000"
+  wait_for "出生年月:"
+  typed "1900-5-3 300"
+  wait_for "请输入年 月 日三个数字，如 1990 5 3："
+  typed "1990-5-3"
+  wait_for "基本工资:"
+  tm kill-server >/dev/null 2>&1 || true
+fi
 
 rule="the widths of the texts"
 states readme_en "name and native place at most 9 Chinese characters or 19 letters and digits; address 24 or 49; telephone 10 or 21"
@@ -369,6 +400,30 @@ if [ $terminal = yes ]; then
   [ "$(stat -c %a "$folder/engineer.txt.save")" = 600 ] || fail "the copy's mode after Ctrl-D"
 fi
 
+rule="no emergency copy when the unsaved records are engineer.txt's bytes"
+states help "或在终端上按 Ctrl-D 结束输入时另存；与 engineer.txt 相同时不另存"
+# Loaded and not saved (unsaved since the start), then SIGTERM: nothing to keep.
+answer one ""
+(
+  cd "$folder"
+  mkfifo input
+  "$program" < input > shown 2> said &
+  running=$!
+  exec 3> input
+  printf '11\n' >&3
+  for _ in $(seq 100); do
+    [ "$(utf8 < shown | grep -o '请输入您的选择' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+  done
+  kill -TERM "$running"
+  { wait "$running"; } 2>/dev/null || true
+  exec 3>&-
+)
+! ls "$folder"/engineer.txt.save* >/dev/null 2>&1 || fail "a copy of the records engineer.txt holds already"
+[ ! -s "$folder/said" ] || fail "the ending says something: $(utf8 < "$folder/said")"
+cmp -s "$folder/engineer.txt" "$one_record" || fail "engineer.txt changed"
+
+
 rule="the arrows move, at a terminal"
 states readme_zh "在终端上输入时可以像在 bash 中一样编辑这一行：← → 移动光标"
 states readme_en "Typing at a terminal edits the line as bash does: ← → move"
@@ -387,7 +442,10 @@ states man_en "Ctrl-W and Alt-Backspace the word before"
 states man_en "Alt keys the program does not use, Ctrl-S and other control keys do nothing."
 states man_zh "Ctrl-W 和 Alt-Backspace 删除前一个词"
 states man_zh "程序不用的 Alt 键、Ctrl-S 和其他控制键不起作用。"
-states developing "| Ctrl-L | 清除这一行以下的部分，重新显示提示和当前行 | clears from the line down and draws the prompt and the line again | — |"
+states developing "| Ctrl-L | 从提示所在的第一行往下清除，重新显示提示和当前行，上面的内容不变 | clears from the prompt's first row down and draws the prompt and the line again; the text above stays | — |"
+states developing "| Ctrl-S Ctrl-Q | 不起作用：程序编辑输入时关闭流控制，不会冻结输出；Ctrl-Z 暂停和程序结束时恢复 | nothing: flow control is off while the program edits a line, so the output never freezes; it is back on at Ctrl-Z and at the end | — |"
+states developing "| Alt 加程序不用的键（Alt-x、Alt-.、Alt-Space …） | 整个不起作用：不输入任何字符，也不丢掉后面的键 | ignored whole: nothing is typed and no later key is lost | — |"
+states developing "| Esc | 半秒内后面没有别的键时清空这一行；半秒内按的键当作 Alt 加这个键 | clears the line once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key | Esc |"
 if [ $terminal = yes ]; then
   # "0", ←, "1": the choice is 10, the report.
   at_terminal one
@@ -399,6 +457,50 @@ if [ $terminal = yes ]; then
   typed 0
   wait_for "ENDED"
   [ -f "$folder/report.txt" ] || fail "0 ← 1 Enter wrote no report"
+fi
+
+rule="Alt-Backspace, Ctrl-L, Ctrl-S and unused Alt keys at a terminal"
+states windows "输出、查询等之后程序提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答。"
+states man_en "An Alt key the program does not use is ignored whole: nothing is typed and no later key is lost. Esc acts once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key. Ctrl-S and Ctrl-Q never freeze the output: flow control is off while the program edits a line, and back on at Ctrl-Z and when the program ends. Ctrl-L clears from the prompt's first row down and draws the prompt and the line again; the text above stays. Editing keys changed with stty(1) while the program is stopped (Ctrl-Z) take effect when it continues. After a listing, a find and the like, the program asks “按回车键返回菜单” at a terminal: what is typed there goes with its Enter and is not the menu's answer; answers typed ahead before it appears still skip it."
+states man_zh "程序不用的 Alt 键整个不起作用：不输入任何字符，也不丢掉后面的键。Esc 在半秒内后面没有别的键时才清空这一行，半秒内按的键当作 Alt 加这个键。Ctrl-S 和 Ctrl-Q 不会冻结输出：程序编辑输入时关闭流控制，按 Ctrl-Z 暂停和程序结束时恢复。Ctrl-L 从提示所在的第一行往下清除，重新显示提示和这一行，上面的内容不变。程序暂停（Ctrl-Z）时用 stty 改过的编辑键，程序继续后就按新的起作用。输出、查询等之后，程序在终端上提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答；提示出现之前预先输入的回答仍然跳过这个提示。"
+states readme_zh "程序不用的 Alt 键整个不起作用：不输入任何字符，也不丢掉后面的键。Esc 在半秒内后面没有别的键时才清空这一行，半秒内按的键当作 Alt 加这个键。Ctrl-S 和 Ctrl-Q 不会冻结输出：程序编辑输入时关闭流控制，按 Ctrl-Z 暂停和程序结束时恢复。Ctrl-L 从提示所在的第一行往下清除，重新显示提示和这一行，上面的内容不变。程序暂停（Ctrl-Z）时用 stty 改过的编辑键，程序继续后就按新的起作用。"
+states readme_en "An Alt key the program does not use is ignored whole: nothing is typed and no later key is lost. Esc acts once nothing follows it within half a second; a key pressed within that time is taken as Alt with that key. Ctrl-S and Ctrl-Q never freeze the output: flow control is off while the program edits a line, and back on at Ctrl-Z and when the program ends. Ctrl-L clears from the prompt's first row down and draws the prompt and the line again; the text above stays. Editing keys changed with stty while the program is stopped (Ctrl-Z) take effect when it continues."
+states readme_zh "输出、查询等之后，程序在终端上提示“按回车键返回菜单”：这时输入的文字随回车一起丢掉，不作为菜单的回答；提示出现之前预先输入的回答仍然跳过这个提示。"
+states readme_en "After a listing, a find and the like, the program asks \"按回车键返回菜单\" at a terminal: what is typed there goes with its Enter and is not the menu's answer; answers typed ahead before it appears still skip it."
+if [ $terminal = yes ]; then
+  # "12", Alt-Backspace, "0": the choice is 0 and the program ends.
+  at_terminal none
+  tm send-keys -t guide -l 12
+  keys M-BSpace
+  tm send-keys -t guide -l 0
+  keys Enter
+  wait_for "ENDED 0"
+  [ ! -f "$folder/report.txt" ] || fail "Alt-Backspace left a choice 10"
+  # "1", Ctrl-S, Alt-Z, "0": both do nothing, the choice is 10, the report.
+  at_terminal one
+  tm send-keys -t guide -l 1
+  keys C-s M-z
+  tm send-keys -t guide -l 0
+  keys Enter
+  wait_for "您的选择是：10"
+  [ -f "$folder/report.txt" ] || fail "Ctrl-S or Alt-Z changed the line"
+  # The pause after a listing taller than the window: a line typed there
+  # goes with its Enter and is not the menu's answer.
+  for _ in $(seq 9); do cat "$one_record"; done >> "$folder/engineer.txt"
+  typed 11
+  wait_for "请输入您的选择："
+  typed 8
+  wait_for "按回车键返回菜单"
+  typed 8
+  sleep 0.5
+  on_screen "请输入您的选择："
+  ! screen | grep -qF "按回车键返回菜单" || { screen >&2; fail "the line typed at the pause was taken as the menu's answer"; }
+  # Ctrl-L: the prompt and the line typed are drawn again.
+  tm send-keys -t guide -l 8
+  keys C-l
+  sleep 0.3
+  on_screen "请输入您的选择：8"
+  tm kill-server >/dev/null 2>&1 || true
 fi
 
 rule="NO_COLOR"
@@ -421,6 +523,41 @@ if [ $terminal = yes ]; then
       [ "$coloured" -gt 0 ] || fail "with an empty NO_COLOR the screen has no colours"
     fi
   done
+  tm kill-server >/dev/null 2>&1 || true
+fi
+
+rule="at a terminal: the records engineer.txt holds, and the backups and copies newest first"
+states windows "在控制台中，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入；启动时和导入后还为文件夹中的每个备份和副本显示一行：其中完整的记录数和时间，最新的在前，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。"
+states windows "看菜单下的提示和文件的大小：完整的副本是 160 的倍数，不是 0，提示中没有多余字节；选最新的完整的那个；"
+states man_en "an empty or partial one said so, like “发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”; at most four lines and then “另有 N 个备份或另存的文件”. Through a pipe none of this is shown."
+states man_zh "空的和不完整的会注明，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。通过管道时不显示这些。"
+states readme_zh "选择 11 导入（“engineer.txt 中有 1 个工程师记录，选择 11 导入”，导入之后不再说明）"
+if [ $terminal = yes ]; then
+  answer one ""
+  (
+    cd "$folder"
+    cp "$one_record" engineer.txt~
+    touch -d '2026-01-02 03:04' engineer.txt~
+    cat "$one_record" "$one_record" > engineer.txt~1
+    touch -d '2026-01-02 04:05' engineer.txt~1
+    { cat "$one_record"; printf 'xxxxxxxxxx'; } > engineer.txt.save
+    touch -d '2026-01-02 05:06' engineer.txt.save
+    : > engineer.txt.save.1
+    touch -d '2026-01-02 02:03' engineer.txt.save.1
+    printf 'x' > engineer.txt~2
+    touch -d '2026-01-01 01:02' engineer.txt~2
+  )
+  tm kill-server >/dev/null 2>&1 || true
+  tm new-session -d -s guide -x 100 -y 40 -c "$folder" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color sh -c '"$1"; echo "ENDED $?"' sh "$program"
+  wait_for "请输入您的选择："
+  on_screen "engineer.txt 中有 1 个工程师记录，选择 11 导入"
+  notices=$(screen | grep -E '^ *(发现|另有)' | sed 's/^ *//')
+  [ "$notices" = "发现 engineer.txt.save（1 个记录和 10 个多余字节，2026-01-02 05:06），可按 README 的步骤取回
+发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回
+发现 engineer.txt~（1 个记录，2026-01-02 03:04），可按 README 的步骤取回
+发现 engineer.txt.save.1（空文件，2026-01-02 02:03），可按 README 的步骤取回
+另有 1 个备份或另存的文件" ] || { screen >&2; fail "the notices are not these: $notices"; }
   tm kill-server >/dev/null 2>&1 || true
 fi
 
@@ -464,11 +601,95 @@ states man_en "An empty old file, one equal to what is written, or one equal to 
 states man_zh "原来的文件是空的、与要写的内容相同或与已有的备份相同时不做备份。"
 states windows "保存时如果 engineer.txt 中有本次运行没有读过的资料，程序先把它完整地留在备份 engineer.txt~（已被占用时 engineer.txt~1、~2 等）中，并用一行说明。"
 states readme_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料、选择 11 导入"
+states readme_zh "先在终端上启动程序看菜单下的提示：每个副本和备份都给出完整的记录数和时间，选最新的、不是空文件也没有多余字节的那个。"
+states readme_en "First start the program at a terminal and read the notices under its menu: each copy and backup with its whole records and its time; pick the newest one that is neither empty nor has extra bytes."
 states readme_en "At a terminal the program says under its first menu how many records engineer.txt holds and that 11 loads them"
 states man_en "At a terminal the program says under its first menu how many records engineer.txt holds"
 states man_zh "在终端上，程序在第一个菜单下说明 engineer.txt 中有几条资料"
-states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，多的只显示几行和还有几个。"
-states readme_en "with its whole records and its time, newest first, an empty or partial one said so, a few lines and then how many more."
+states readme_zh "其中完整的记录数和时间，最新的在前，空的和不完整的会注明，如“发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回”“发现 engineer.txt.save（1 个记录和 10 个多余字节，2026-01-02 05:06），可按 README 的步骤取回”；最多四行，其余的用“另有 N 个备份或另存的文件”说明。通过管道时不显示这些。"
+states readme_en "with its whole records and its time, newest first, an empty or partial one said so (\"发现 engineer.txt~1（2 个记录，2026-01-02 04:05），可按 README 的步骤取回\"), at most four lines and then \"另有 N 个备份或另存的文件\". Through a pipe none of this is shown."
+
+rule="a save over bytes never read keeps them in the next free backup, newest by time"
+states help "（保存前先把本次没有读入的记录完整地备份在这里）"
+states windows "例如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边。"
+states man_en "the whole records it held and the backup's name, like “保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”. The backup is always beside engineer.txt under your own name, also where engineer.txt is a link."
+states man_zh "并用一行说明文件、其中完整的记录数和备份的名称，如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”。备份总在 engineer.txt 旁边，用你自己的名称，engineer.txt 是链接时也一样。"
+# A save over a never-loaded engineer.txt keeps its bytes in engineer.txt~
+# and says so in one line.
+answer one "1 8 李四 上海 浦东 13900000000 1991 6 4 400 20 3"$'\n6\n0\n'
+[ -f "$folder/engineer.txt~" ] || fail "the save over unread records made no backup"
+cmp -s "$folder/engineer.txt~" "$one_record" || fail "the backup is not the old records whole"
+states readme_zh "（如“保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）”）"
+states readme_en "(like \"保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）\")"
+states readme_zh "备份总在 engineer.txt 旁边，用你自己的名称，engineer.txt 是链接时也一样。"
+states readme_en "backup is always beside engineer.txt under your own name, also where engineer.txt is a link."
+expect times 1 "保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+expect has "工程师信息已保存，正常结束！"
+# engineer.txt~1 and ~2 there already, ~ deleted by the person: the next
+# save over other unread records takes engineer.txt~ again, newest by time.
+(
+  cd "$folder"
+  mv engineer.txt~ engineer.txt~1
+  printf 'other' > engineer.txt~2
+  touch -d '1 hour ago' engineer.txt~1 engineer.txt~2
+  cat "$one_record" "$one_record" > engineer.txt
+)
+shown=$(cd "$folder" && printf '1 9 王五 广州 天河 13700000000 1992 7 5 500 21 2\n6\n0\n' | gbk | "$program" 2>&1 | utf8) || true
+expect times 1 "保存前已把 engineer.txt 原有的 2 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+[ "$(cd "$folder" && ls -t engineer.txt~* | head -1)" = "engineer.txt~" ] || fail "ls -t does not list the new backup first"
+[ "$(stat -c %s "$folder/engineer.txt~")" -eq 320 ] || fail "the new backup is not the two old records"
+# The same old records as a backup there: not made again, and said so.
+shown=$(cd "$folder" && cp "$one_record" engineer.txt && printf '6\n0\n' | "$program" 2>&1 | utf8) || true
+expect times 1 "engineer.txt 原有的 1 个记录已在备份 engineer.txt~1 中（这些记录本次没有读入）"
+[ "$(cd "$folder" && ls engineer.txt~* | wc -l)" -eq 3 ] || fail "a backup equal to one there was made again"
+
+# engineer.txt a link to a file in another folder: the backup is beside
+# the link, under the person's own name.
+answer none ""
+mkdir "$folder/elsewhere"
+cp "$one_record" "$folder/elsewhere/data"
+ln -s elsewhere/data "$folder/engineer.txt"
+shown=$(cd "$folder" && printf '1 8 李四 上海 浦东 13900000000 1991 6 4 400 20 3\n6\n0\n' | gbk | "$program" 2>&1 | utf8) || true
+expect has "保存前已把 engineer.txt 原有的 1 个记录备份为 engineer.txt~（这些记录本次没有读入）"
+cmp -s "$folder/engineer.txt~" "$one_record" || fail "no backup beside the link"
+! ls "$folder"/elsewhere/data~* >/dev/null 2>&1 || fail "the backup went beside the link's target"
+[ -L "$folder/engineer.txt" ] || fail "the link was replaced"
+
+rule="a data file over 64 KiB is never written over"
+states help "engineer.txt 工程师资料（选择 6 保存，选择 11 导入）；超过 64 KiB 时程序不改写它"
+states windows "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
+states man_en "A file over 64 KiB is never written over: a load says “文件太大，保存时不会改写它” and takes its first ten records; a save shows “不能打开文件，请按任意键结束！” and “engineer.txt：文件超出了允许的大小”."
+states man_zh "文件超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
+states readme_zh "engineer.txt 超过 64 KiB 时程序从不改写它：导入时说明“文件太大，保存时不会改写它”，只取前 10 条；保存时显示“不能打开文件，请按任意键结束！”和“engineer.txt：文件超出了允许的大小”。"
+states readme_en "An engineer.txt over 64 KiB is never written over: a load says \"文件太大，保存时不会改写它\" and takes its first ten records; a save shows \"不能打开文件，请按任意键结束！\" and \"engineer.txt：文件超出了允许的大小\"."
+answer none ""
+{ for _ in $(seq 410); do cat "$one_record"; done; } > "$folder/engineer.txt"
+cp "$folder/engineer.txt" "$scratch/large"
+shown=$(cd "$folder" && printf '11\n6\n\n0\n' | "$program" 2>&1 | utf8) || true
+expect times 1 "engineer.txt 中有 400 个记录和 0 个字节未读入；文件太大，保存时不会改写它"
+expect has "不能打开文件，请按任意键结束！"
+expect has "engineer.txt：文件超出了允许的大小"
+cmp -s "$folder/engineer.txt" "$scratch/large" || fail "the large file was written over"
+! ls "$folder"/engineer.txt~* >/dev/null 2>&1 || fail "the large file was backed up"
+
+rule="a lock another program holds for good stops a save"
+states developing "an exclusive lock another program holds for good stops the save (\"文件正被其他程序使用\"): it cannot read the old file to keep it;"
+states man_en "A lock another program holds on the file for good stops a save too, with the reason “文件正被其他程序使用”: the program waits 3 seconds and does not write over a file it cannot read."
+states man_zh "其他程序一直锁着文件时保存也停下，原因是“文件正被其他程序使用”：程序等 3 秒，读不到原来的内容就不改写它。"
+states readme_zh "其他程序一直锁着 engineer.txt 时保存也停下，原因是“文件正被其他程序使用”：程序等 3 秒，读不到原来的内容就不改写它。"
+states readme_en "A lock another program holds on engineer.txt for good stops a save too, with the reason \"文件正被其他程序使用\": the program waits 3 seconds and does not write over a file it cannot read."
+if command -v flock >/dev/null; then
+  answer one ""
+  (cd "$folder" && exec flock -x engineer.txt sleep 10) &
+  holder=$!
+  sleep 0.3
+  shown=$(cd "$folder" && printf '%s\n6\n0\n' "$example" | gbk | "$program" 2>&1 | utf8) || true
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  expect has "不能打开文件，请按任意键结束！"
+  expect has "engineer.txt：文件正被其他程序使用"
+  cmp -s "$folder/engineer.txt" "$one_record" || fail "the locked file was written"
+fi
 
 rule="a whole copy is a multiple of 160 bytes; a partial one loads its whole records"
 states readme_zh "完整的副本大小是 160 的倍数，不是 0"
@@ -477,10 +698,21 @@ states readme_en "a whole copy's size is a multiple of 160, not 0"
 states readme_en "A file whose size is not a multiple of 160 is partial: a load takes its whole records and says what it left out."
 states man_en "a whole copy's size is a multiple of 160 and not 0; a partial one is loaded as far as its whole records go, and the load says what it left out."
 states man_zh "完整的副本大小是 160 的倍数，不是 0；不完整的文件导入时只取其中完整的记录，程序说明没有取的部分。"
-states windows "看文件的大小：完整的副本是 160 的倍数，不是 0"
 answer one+10 $'11\n8\n0\n'
 expect times 1 "姓名：张三"
 expect lacks "第2位软件测试工程师资料信息"
+
+rule="a load says what it left out"
+states windows "导入时只取前 10 条完整的记录，并说明没有读入的部分，如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”。"
+states man_en "A load takes the first ten whole records and says what it left out, like “engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”."
+states man_zh "导入时只取前 10 条完整的记录，并说明没有读入的部分，如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”。"
+states readme_zh "导入时只取前 10 条完整的记录，并说明没有读入的部分（如“engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件”）。"
+states readme_en "A load takes the first ten whole records and says what it left out (like \"engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件\")."
+answer one+10 $'11\n8\n0\n'
+expect times 1 "姓名：张三"
+expect times 1 "engineer.txt 中有 0 个记录和 10 个字节未读入；保存时会先备份原文件"
+answer one $'11\n8\n0\n'
+expect lacks "未读入"
 
 rule="no guide calls a file that may hold the only copy safe to delete"
 never_says "safe to delete"
@@ -490,6 +722,58 @@ states readme_en "A file under such a temporary name that no message named may b
 states man_en "A file under such a temporary name that no message named may be partial, or the only whole copy: look at it before deleting it."
 states man_zh "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
 states windows "没有提示说明的临时名称的文件可能不完整，也可能是唯一完整的一份：检查之前不要删除。"
+
+rule="a failed copy says why; temporary names; hard links and ? in shared folders and at a terminal"
+states developing "it is written whole under a temporary name and renamed only once the final name is seen free), so a copy under its final name is never partial."
+states man_en "Where a file there has other hard links, a save writes a new file, the other links keep the old content, and a line says so: “engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”. At a terminal, bytes in the records, file names and reasons that are not whole characters of the terminal's charset show as ?; a pipe gets them unchanged. On a file system without hard links (FAT, exFAT) copies and backups are written whole under a temporary name (like engineer.txt.save-Ab3xYz, engineer.txt~-Ab3xYz) and renamed once the final name is seen free: a file under a final name is always whole."
+states man_zh "那里的文件另有硬链接时，保存写成新文件，其他链接仍是旧内容，程序用一行说明：“engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”。在终端上，资料、文件名和原因中不是终端字符集完整字符的字节显示为 ?；通过管道时原样输出。在没有硬链接的文件系统（FAT、exFAT）上，副本和备份先完整地写在临时名称下（如 engineer.txt.save-Ab3xYz、engineer.txt~-Ab3xYz），确认最终名称空闲后才改名：最终名称下的文件总是完整的。"
+states readme_zh "在没有硬链接的文件系统（FAT、exFAT）上，副本和备份先完整地写在临时名称下（如 engineer.txt.save-Ab3xYz、engineer.txt~-Ab3xYz），确认最终名称空闲后才改名：最终名称下的文件总是完整的。"
+states readme_en "On a file system without hard links (FAT, exFAT) copies and backups are written whole under a temporary name (like engineer.txt.save-Ab3xYz, engineer.txt~-Ab3xYz) and renamed once the final name is seen free: a file under a final name is always whole."
+states readme_zh "engineer.txt 或 report.txt 另有硬链接时，保存写成新文件，其他链接仍是旧内容，程序用一行说明（“engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容”）。"
+states readme_en "a save writes a new file, the other links keep the old content, and a line says so (\"engineer.txt 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\")."
+states readme_zh "在终端上，资料、文件名和原因中不是终端字符集完整字符的字节显示为 ?；通过管道时原样输出。"
+states readme_en "At a terminal, bytes in the records, file names and reasons that are not whole characters of the terminal's charset show as ?; a pipe gets them unchanged."
+grep -qF "另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容" "$source/app/texts.def" || fail "the program says another line for hard links"
+# A name whose last byte is no whole GBK character: ? at a terminal, the
+# bytes unchanged through a pipe.
+answer none ""
+{ head -c 34 "$one_record"; printf '\377'; tail -c +36 "$one_record"; } > "$folder/engineer.txt"
+cp "$folder/engineer.txt" "$scratch/broken_name"
+shown=$(cd "$folder" && printf '11\n8\n6\n0\n' | "$program" 2>&1 | iconv -f GBK -t UTF-8 -c) || true
+expect has "姓名：张"
+expect lacks "姓名：张?"
+cmp -s "$folder/engineer.txt" "$scratch/broken_name" || fail "the bytes of the name changed through a pipe"
+if [ $terminal = yes ]; then
+  at_terminal none
+  cp "$scratch/broken_name" "$folder/engineer.txt"
+  typed 11
+  typed 8
+  wait_for "姓名：张?"
+  tm kill-server >/dev/null 2>&1 || true
+fi
+# A copy that cannot be written says why on standard error: a folder that
+# takes no new file.  Not as root, who may write any folder.
+if [ "$(id -u)" -ne 0 ]; then
+  answer none ""
+  mkdir "$folder/locked"
+  (
+    cd "$folder/locked"
+    chmod 555 .
+    mkfifo "$scratch/locked-input"
+    "$program" < "$scratch/locked-input" > "$scratch/locked-shown" 2> "$scratch/locked-err" &
+    running=$!
+    exec 3> "$scratch/locked-input"
+    printf '%s\n' "$example" | gbk >&3
+    sleep 1
+    kill -TERM "$running"
+    { wait "$running"; } 2>/dev/null || true
+    exec 3>&-
+    chmod 755 .
+  )
+  shown=$(utf8 < "$scratch/locked-err")
+  expect has "工程师信息未保存，另存失败！"
+  expect has "engineer.txt.save：没有权限"
+fi
 
 # ---------------------------------------------------------------------------
 rule="the way back, run as written from a source folder"
@@ -561,6 +845,14 @@ real=$(cd "$folder" && bash -euc "$made_with" | sed '1{/^$/d}')
   fail "the session shown is not what the pipe gives: $(diff <(sed '/^$/d' <<<"$shown_session") <(sed '/^$/d' <<<"$real") || true)"
 
 rule="the plain-CMake block builds and runs the tests"
+# The notes' ctest -R lines name a test program's prefix and a table in it.
+tables=0
+while IFS=. read -r prefix suite; do
+  tables=$((tables + 1))
+  grep -rqE "engineers_test_cases\\([a-z_]+ $prefix( |\\))" "$source/tests" || fail "no ctest prefix $prefix.: the notes' ctest -R matches nothing"
+  grep -rqE "TEST(_P|_F)?\\($suite," "$source/tests/$prefix" || fail "no table $suite among the $prefix cases"
+done < <(grep -oE "ctest -R '\\^[a-z_]+\\\\.[A-Za-z]+" "$source/doc/DEVELOPING.md" | sed 's/.*\^//; s/\\//')
+[ "$tables" -gt 0 ] || fail "the notes give no ctest -R line"
 grep -qE '^    cmake -S \. -B build -DENGINEERS_TESTS=ON ' "$source/doc/DEVELOPING.md" || fail "the plain configure builds no tests"
 grep -qE '^    cd build && ctest --output-on-failure' "$source/doc/DEVELOPING.md" || fail "no ctest"
 grep -qE 'option\(ENGINEERS_TESTS ' "$source/CMakeLists.txt" || fail "no ENGINEERS_TESTS option"
