@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../platform.h"
+#include "../text/newest_files.h"
 
 namespace {
 
@@ -19,24 +20,6 @@ int by_bytes(const void* a, const void* b) {
 // change or take away.
 bool own_regular(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
-}
-
-// Newest first; among files of the same second, by name.
-bool newer(const own_file& a, const own_file& b) {
-    if (a.modified != b.modified) return a.modified > b.modified;
-    return std::strcmp(a.name, b.name) < 0;
-}
-
-// Puts `f` among the `kept` newest, which stay in order; the oldest falls
-// out when all `max` places are taken.
-void keep_newest(const own_file& f, own_file* files, size_t max, size_t& kept) {
-    size_t at = kept;
-    while (at > 0 && newer(f, files[at - 1])) --at;
-    if (at >= max) return;
-    size_t last = kept < max ? kept : max - 1;
-    for (size_t k = last; k > at; --k) files[k] = files[k - 1];
-    files[at] = f;
-    if (kept < max) ++kept;
 }
 
 bool equal_bytes(int fd, const char* bytes, size_t n) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../text/newest_files.h"
 #include "win32.h"
 
 namespace {
@@ -32,22 +33,6 @@ size_t names_beginning(const char* prefix, file_name* names, size_t max) {
 }
 
 namespace {
-
-// Newest first; among files of the same second, by name.
-bool newer(const own_file& a, const own_file& b) {
-    if (a.modified != b.modified) return a.modified > b.modified;
-    return std::strcmp(a.name, b.name) < 0;
-}
-
-void keep_newest(const own_file& f, own_file* files, size_t max, size_t& kept) {
-    size_t at = kept;
-    while (at > 0 && newer(f, files[at - 1])) --at;
-    if (at >= max) return;
-    size_t last = kept < max ? kept : max - 1;
-    for (size_t k = last; k > at; --k) files[k] = files[k - 1];
-    files[at] = f;
-    if (kept < max) ++kept;
-}
 
 // A FILETIME counts 100 ns from 1601; the notices count seconds from 1970.
 long long unix_seconds(const FILETIME& t) {
