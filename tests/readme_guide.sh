@@ -714,6 +714,13 @@ expect times 1 "engineer.txt 中有 0 个记录和 10 个字节未读入；保�
 answer one $'11\n8\n0\n'
 expect lacks "未读入"
 
+rule="a failed file's reason on standard error, through pipes too"
+states man_en "Through pipes none of these hints appears. When a file fails, a line on standard error names it and the reason, through pipes too."
+states man_zh "通过管道时，这些提示都不出现。文件出错时，标准错误上的一行说明文件名和原因，通过管道时也一样。"
+answer none $'11\n0\n'
+errors=$(cd "$folder" && printf '11\n0\n' | "$program" 2>&1 >/dev/null | utf8)
+[ "$errors" = "engineer.txt：文件不存在" ] || fail "standard error through a pipe: $errors"
+
 rule="no guide calls a file that may hold the only copy safe to delete"
 never_says "safe to delete"
 never_says "放心删除"
