@@ -1,9 +1,9 @@
-#include "console.h"
+#include "app/console.h"
 
-#include "../platform/text/columns.h"
-#include "../platform/text/gbk_chars.h"
-#include "number_tokens.h"
-#include "texts.h"
+#include "platform/text/columns.h"
+#include "platform/text/gbk_chars.h"
+#include "app/number_tokens.h"
+#include "app/texts.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../platform/console_io.h"
-#include "format.h"
+#include "platform/console_io.h"
+#include "app/format.h"
 
 // Makes `io` the console of every read and print that follows, with empty
 // buffers.
@@ -41,8 +41,8 @@ void set_console_colors();
 // screen shows since it was cleared out of the window, something was
 // printed since the person last typed a line (or saw it, see
 // `mark_seen`), and no keys are typed ahead, shows `pause`, waits for a
-// line (what it holds is dropped) and clears the screen.  Does nothing anywhere else.  False when the
-// input ended at the pause.
+// line (what it holds is dropped) and clears the screen.  Does nothing anywhere else.  False when
+// the input ended at the pause.
 [[nodiscard]] bool make_room(long rows, const char* pause);
 
 // For a person at a terminal: `text` is shown on a line of its own once

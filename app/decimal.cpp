@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "app/decimal.h"
 
 #include <charconv>
 #include <cmath>

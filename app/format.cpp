@@ -1,6 +1,6 @@
-#include "format.h"
+#include "app/format.h"
 
-#include "../platform/text/gbk_chars.h"
+#include "platform/text/gbk_chars.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +13,8 @@ size_t format_real(double value, int decimals, char* out) {
         std::memcpy(out, s, std::strlen(s));
         return std::strlen(s);
     }
-    std::to_chars_result r = std::to_chars(out, out + 400, value, std::chars_format::fixed, decimals);
+    std::to_chars_result r =
+        std::to_chars(out, out + 400, value, std::chars_format::fixed, decimals);
     return static_cast<size_t>(r.ptr - out);
 }
 

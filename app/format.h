@@ -16,7 +16,9 @@ struct text_arg {
 inline text_arg text_value(int32_t v) { return {text_arg::integer, v, 0, nullptr, 0}; }
 inline text_arg text_value(double v) { return {text_arg::real, 0, v, nullptr, 0}; }
 template <size_t N>
-text_arg text_value(const char (&f)[N]) { return {text_arg::field, 0, 0, f, N}; }
+text_arg text_value(const char (&f)[N]) {
+    return {text_arg::field, 0, 0, f, N};
+}
 
 // The length of the text in a field of `width` bytes: up to its NUL, or
 // the whole field when a loaded record brought none.

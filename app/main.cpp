@@ -1,11 +1,11 @@
 #include <cstdlib>
 
-#include "../files/files.h"
-#include "../platform/platform.h"
-#include "console.h"
-#include "menu.h"
-#include "options.h"
-#include "texts.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "app/console.h"
+#include "app/menu.h"
+#include "app/options.h"
+#include "app/texts.h"
 
 int main(int argc, char** argv) {
     if (int answered = answer_options(argc, argv); answered >= 0) return answered;

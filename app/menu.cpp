@@ -1,10 +1,10 @@
-#include "menu.h"
+#include "app/menu.h"
 
-#include "../files/files.h"
-#include "../roster/engineer.h"
-#include "../roster/operations.h"
-#include "console.h"
-#include "texts.h"
+#include "files/files.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
+#include "app/console.h"
+#include "app/texts.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ const char* const menu_lines[] = {
 };
 
 void (*const operations[])() = {
-    nullptr,        input_engineer, delete_engineer, query_engineer,
-    modify_engineer, compute_salary, save_engineers, sort_engineers,
-    list_engineers, clear_engineers, write_report, load_engineers,
+    nullptr,         input_engineer,  delete_engineer, query_engineer,
+    modify_engineer, compute_salary,  save_engineers,  sort_engineers,
+    list_engineers,  clear_engineers, write_report,    load_engineers,
 };
 
 // Returns true when the program may end, after saying so.

@@ -1,4 +1,4 @@
-#include "number_tokens.h"
+#include "app/number_tokens.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "decimal.h"
-#include "input_stream.h"
+#include "app/decimal.h"
+#include "app/input_stream.h"
 
 // The shapes of the two number tokens, read from the input stream at its
 // reading point (after the white space before them).

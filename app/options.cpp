@@ -1,6 +1,6 @@
-#include "options.h"
-#include "../platform/locale_text.h"
-#include "texts.h"
+#include "app/options.h"
+#include "platform/locale_text.h"
+#include "app/texts.h"
 
 #include <cstring>
 #include <initializer_list>

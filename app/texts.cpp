@@ -1,7 +1,7 @@
-#include "texts.h"
+#include "app/texts.h"
 
 namespace text {
 #define TEXT(name, readable, gbk) extern const char name[] = gbk;
-#include "texts.def"
+#include "app/texts.def"
 #undef TEXT
 }  // namespace text

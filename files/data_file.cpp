@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "../platform/platform.h"
-#include "../platform/text/saving.h"
-#include "../roster/engineer.h"
-#include "data_image.h"
-#include "file_failure.h"
-#include "file_memory.h"
-#include "files.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "platform/platform.h"
+#include "platform/text/saving.h"
+#include "roster/engineer.h"
+#include "files/data_image.h"
+#include "files/file_failure.h"
+#include "files/file_memory.h"
+#include "files/files.h"
 
 namespace {
 

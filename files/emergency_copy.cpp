@@ -1,12 +1,12 @@
 #include <cstdio>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "../platform/platform.h"
-#include "../roster/engineer.h"
-#include "data_image.h"
-#include "file_failure.h"
-#include "files.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "platform/platform.h"
+#include "roster/engineer.h"
+#include "files/data_image.h"
+#include "files/file_failure.h"
+#include "files/files.h"
 
 namespace {
 

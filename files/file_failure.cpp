@@ -1,11 +1,11 @@
-#include "file_failure.h"
+#include "files/file_failure.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "../platform/platform.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "../roster/engineer.h"
+#include "roster/engineer.h"
 
 // What this run last read from or wrote to the data file: the records a
 // load took or a save wrote, byte for byte.  A save that finds the file

@@ -8,8 +8,8 @@ void write_report();    // 10
 
 // Writes unsaved records to "engineer.txt.save" (or the first free
 // "engineer.txt.save.N") and says so on standard error; does nothing when
-// all is saved, or when "engineer.txt" holds those very bytes.  Said as the program's last words when a signal or a
-// console event ends it.
+// all is saved, or when "engineer.txt" holds those very bytes.  Said as the program's last words
+// when a signal or a console event ends it.
 void save_emergency_copy();
 
 // At a terminal, the backups and emergency copies of the data file that

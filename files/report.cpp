@@ -1,12 +1,12 @@
 #include <cstring>
 
-#include "../app/format.h"
-#include "../app/texts.h"
-#include "../app/console.h"
-#include "../platform/platform.h"
-#include "../roster/engineer.h"
-#include "file_failure.h"
-#include "files.h"
+#include "app/format.h"
+#include "app/texts.h"
+#include "app/console.h"
+#include "platform/platform.h"
+#include "roster/engineer.h"
+#include "files/file_failure.h"
+#include "files/files.h"
 
 namespace {
 

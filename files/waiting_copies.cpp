@@ -1,11 +1,11 @@
 #include <cstdint>
 #include <ctime>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "../platform/platform.h"
-#include "../roster/engineer.h"
-#include "files.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "platform/platform.h"
+#include "roster/engineer.h"
+#include "files/files.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void sort_newest_first(own_file* files, size_t n) {
 void contents_of(const own_file& f, char (&out)[64]) {
     int32_t records = clamped(f.size / sizeof(engineer));
     int32_t piece = static_cast<int32_t>(f.size % sizeof(engineer));
-    size_t n = f.size == 0 ? format_values(out, sizeof out - 1, text::copy_empty)
+    size_t n = f.size == 0  ? format_values(out, sizeof out - 1, text::copy_empty)
                : piece == 0 ? format_values(out, sizeof out - 1, text::copy_records, records)
                             : format_values(out, sizeof out - 1, text::copy_records_and_piece,
                                             records, piece);

@@ -15,7 +15,7 @@
 #include "app/console.h"
 #include "app/texts.h"
 #include "files/files.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "roster/engineer.h"
 #include "roster/operations.h"
 
@@ -81,7 +81,8 @@ std::string image_of(const std::vector<engineer>& roster) {
 
 bool roster_is(const std::vector<engineer>& expected) {
     if (engineer_count != static_cast<int32_t>(expected.size())) return false;
-    return expected.empty() || std::memcmp(engineers, expected.data(), expected.size() * record_size) == 0;
+    return expected.empty() ||
+           std::memcmp(engineers, expected.data(), expected.size() * record_size) == 0;
 }
 
 // The slots past the records were never written: all zero since the reset.
@@ -118,7 +119,8 @@ void run_operation(void (*operation)(), const std::string& typed, const std::str
     buffer_console c;
     attach_buffer_console(c, typed, true);
     operation();
-    if (input_ended()) fuzz_fail("operation asked for more input than its dialogue", __FILE__, __LINE__);
+    if (input_ended())
+        fuzz_fail("operation asked for more input than its dialogue", __FILE__, __LINE__);
     console_flush();
     if (c.out != expected) {
         std::fprintf(stderr, "\nprinted  %zu bytes: %s\nexpected %zu bytes: %s\n", c.out.size(),

@@ -13,7 +13,7 @@
 #include "app/console.h"
 #include "app/menu.h"
 #include "app/texts.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "roster/engineer.h"
 
 namespace {

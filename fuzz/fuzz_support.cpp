@@ -1,4 +1,4 @@
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,7 +33,8 @@ std::vector<char*> kept_argv;
 
 // A path flag keeps its name; a bare argument is a path as a whole.
 size_t path_start(const std::string& arg) {
-    static const char* const path_flags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict="};
+    static const char* const path_flags[] = {
+        "-artifact_prefix=", "-exact_artifact_path=", "-dict="};
     for (const char* flag : path_flags) {
         size_t n = std::strlen(flag);
         if (arg.compare(0, n, flag) == 0) return n;
@@ -131,9 +132,7 @@ bool read_whole_file(const char* name, std::string& out) {
     return true;
 }
 
-void remove_file(const char* name) {
-    FUZZ_CHECK(::unlink(name) == 0 || errno == ENOENT);
-}
+void remove_file(const char* name) { FUZZ_CHECK(::unlink(name) == 0 || errno == ENOENT); }
 
 void attach_buffer_console(buffer_console& c, const uint8_t* input, size_t n, bool keep) {
     c.attach_irregular(input, n, 0x9E3779B9u ^ static_cast<uint32_t>(n), keep);

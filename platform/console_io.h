@@ -15,8 +15,8 @@ struct console_io {
     // trail byte only where the text itself ends on a lone lead byte.
     void (*write)(void* ctx, const char* bytes, size_t n);
     void (*error)(void* ctx, const char* bytes, size_t n);  // standard error
-    void (*clear)(void* ctx);   // may be null: nothing to clear
-    void (*colors)(void* ctx);  // may be null: no colours to set
+    void (*clear)(void* ctx);                               // may be null: nothing to clear
+    void (*colors)(void* ctx);                              // may be null: no colours to set
     void* ctx;
     // Standard output is a terminal or console: an error shown there starts
     // on a line of its own.

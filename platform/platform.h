@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "console_io.h"
+#include "platform/console_io.h"
 
 // Standard input and output as the dialogue's console.  Output is GBK bytes
 // unless standard output is a terminal with another charset, which gets
@@ -45,12 +45,11 @@ enum class replace_result { done, cannot_open, cannot_write, link_cut };
 // not give, a folder the user may not write to, a mount point), the bytes
 // are written over the file itself, except in a folder others may write
 // to, where a file with other hard links is never written through
-// (link_cut, or refused with EMLINK where no new file can take its place): its old bytes are kept meanwhile in
-// "NAME~" beside it where the folder allows, and on a failure written back.
-// Another program's save or load of the same file is waited for a few
-// seconds, then the file counts as one that cannot be opened.  done comes
-// only once the bytes are on the disk.  `text` asks for the platform's text
-// line ends ("\n" becomes "\r\n" on Windows).
+// (link_cut, or refused with EMLINK where no new file can take its place): its old bytes are kept
+// meanwhile in "NAME~" beside it where the folder allows, and on a failure written back. Another
+// program's save or load of the same file is waited for a few seconds, then the file counts as one
+// that cannot be opened.  done comes only once the bytes are on the disk.  `text` asks for the
+// platform's text line ends ("\n" becomes "\r\n" on Windows).
 replace_result replace_file(const char* name, const char* bytes, size_t n, bool text);
 
 // exists: every name of the row is taken (by a file, a link, a folder),

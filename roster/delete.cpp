@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
 
 void delete_engineer() {
     if (engineer_count == 0) {

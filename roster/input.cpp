@@ -1,7 +1,7 @@
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
 
 namespace {
 
@@ -77,15 +77,15 @@ bool ask_real(const char* prompt, float& value) {
 // The fields that adding and modifying both ask, straight into the slot.
 // False when the input ended before the last answer.
 bool field_dialogue(engineer& e) {
-    return ask_word(text::name_prompt, e.name) && ask_word(text::native_place_prompt, e.native_place) &&
+    return ask_word(text::name_prompt, e.name) &&
+           ask_word(text::native_place_prompt, e.native_place) &&
            ask_word(text::address_prompt, e.address) && ask_word(text::phone_prompt, e.phone) &&
            read_birth_date(e) && ask_real(text::basic_wage_prompt, e.basic_wage) &&
-           ask_int(text::work_days_prompt, e.work_days) && ask_int(text::work_years_prompt, e.work_years);
+           ask_int(text::work_days_prompt, e.work_days) &&
+           ask_int(text::work_years_prompt, e.work_years);
 }
 
-bool is_leap_year(int32_t year) {
-    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-}
+bool is_leap_year(int32_t year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
 
 }  // namespace
 
@@ -94,9 +94,18 @@ int32_t is_valid_date(int32_t year, int32_t month, int32_t day) {
     switch (month) {
         case 2:
             return day <= (is_leap_year(year) ? 29 : 28);
-        case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 10:
+        case 12:
             return day <= 31;
-        case 4: case 6: case 9: case 11:
+        case 4:
+        case 6:
+        case 9:
+        case 11:
             return day <= 30;
         default:
             return 0;

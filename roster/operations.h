@@ -4,14 +4,14 @@
 
 // The roster operations of the menu.  Each runs its own dialogue on the
 // console and works on the roster in place.
-void input_engineer();    // 1
-void delete_engineer();   // 2
-void query_engineer();    // 3
-void modify_engineer();   // 4
-void compute_salary();    // 5
-void sort_engineers();    // 7
-void list_engineers();    // 8
-void clear_engineers();   // 9
+void input_engineer();   // 1
+void delete_engineer();  // 2
+void query_engineer();   // 3
+void modify_engineer();  // 4
+void compute_salary();   // 5
+void sort_engineers();   // 7
+void list_engineers();   // 8
+void clear_engineers();  // 9
 
 // 1 when the date exists in the Gregorian calendar, else 0.  The year is
 // not range-checked here.

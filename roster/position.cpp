@@ -1,7 +1,7 @@
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
-#include "text_field.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
+#include "roster/text_field.h"
 
 void show_engineer(int32_t index) {
     const engineer& e = engineers[index];

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "engineer.h"
-#include "operations.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
 
 engineer engineers[MAX_ENGINEERS];
 int32_t engineer_count;

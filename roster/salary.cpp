@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ float monthly_insurance;
 // unsigned arithmetic where wrapping is defined.
 int32_t wrapped_times_ten(int32_t days) {
     uint32_t product = static_cast<uint32_t>(days) * 10u;
-    return product > 0x7FFFFFFFu ? -static_cast<int32_t>(~product) - 1 : static_cast<int32_t>(product);
+    return product > 0x7FFFFFFFu ? -static_cast<int32_t>(~product) - 1
+                                 : static_cast<int32_t>(product);
 }
 
 double salary_of(const engineer& e) {

@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "../app/console.h"
-#include "../app/texts.h"
-#include "engineer.h"
-#include "operations.h"
-#include "text_field.h"
+#include "app/console.h"
+#include "app/texts.h"
+#include "roster/engineer.h"
+#include "roster/operations.h"
+#include "roster/text_field.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "../app/format.h"
+#include "app/format.h"
 
 // A text field holds its bytes up to a NUL, or all its bytes when a loaded
 // record brought none.

@@ -365,7 +365,9 @@ TEST(FileReasons, ToldOnStandardErrorAfterTheConsole) {
 // A name from the folder may hold any bytes: where standard error is a
 // terminal, only its whole characters reach it; anywhere else all of them.
 TEST(FileReasons, NameShowsWholeCharactersOnlyAtATerminal) {
-    const char name[] = "engineer.txt.save\x9B" "31m\x1B[2J\x9B\x40\x80\xD5";
+    const char name[] =
+        "engineer.txt.save\x9B"
+        "31m\x1B[2J\x9B\x40\x80\xD5";
     buffer_console console;
     for (bool terminal : {false, true}) {
         SCOPED_TRACE(terminal ? "terminal" : "pipe");

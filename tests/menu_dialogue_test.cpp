@@ -25,7 +25,8 @@ TEST(MenuDialogue, MenuBytesAreTheGbkText) {
     scratch_dir dir;
     run_result r = run_program(dir, "0\n");
     // 软件测试工程师管理系统 and the frame's corner, as raw GBK.
-    EXPECT_NE(r.out.find("\xC8\xED\xBC\xFE\xB2\xE2\xCA\xD4\xB9\xA4\xB3\xCC\xCA\xA6\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3"),
+    EXPECT_NE(r.out.find("\xC8\xED\xBC\xFE\xB2\xE2\xCA\xD4\xB9\xA4\xB3\xCC\xCA\xA6\xB9\xDC\xC0\xED"
+                         "\xCF\xB5\xCD\xB3"),
               std::string::npos);
     EXPECT_EQ(r.out.substr(0, 3), "\t\xA9\xB3");
     EXPECT_EQ(r.out.find("\x1b"), std::string::npos) << "escape sequences through a pipe";
@@ -47,7 +48,8 @@ TEST_P(OutOfRange, ClearsAndTellsTheNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, OutOfRange,
-                         ::testing::Values(out_of_range_case{"12", "12"}, out_of_range_case{"-1", "-1"},
+                         ::testing::Values(out_of_range_case{"12", "12"},
+                                           out_of_range_case{"-1", "-1"},
                                            out_of_range_case{"2147483647", "2147483647"},
                                            out_of_range_case{"+012", "12"}));
 
@@ -73,10 +75,11 @@ TEST(MenuDialogue, TypeAheadAnswersTheNextQuestion) {
     EXPECT_EQ(s.out.find(gbk("请输入您要正确的查询方式")), std::string::npos);
     s.send("5\n0\n");
     run_result r = s.finish();
-    EXPECT_EQ(r.out, screen_after_menu(echo_gbk(3) + gbk("请输入您要查询方式：1.按编号  2.按姓名\n") +
-                                       gbk("请输入您要查询的测试工程师的编号：") +
-                                       gbk("查询不到此工程师资料！\n\n")) +
-                         menu_gbk() + prompt_gbk() + gbk("正常结束！\n"));
+    EXPECT_EQ(r.out,
+              screen_after_menu(echo_gbk(3) + gbk("请输入您要查询方式：1.按编号  2.按姓名\n") +
+                                gbk("请输入您要查询的测试工程师的编号：") +
+                                gbk("查询不到此工程师资料！\n\n")) +
+                  menu_gbk() + prompt_gbk() + gbk("正常结束！\n"));
 }
 
 TEST(MenuDialogue, NotANumberAtTheMenuIsDroppedSilently) {
@@ -109,7 +112,9 @@ TEST(EndOfInput, WithUnsavedRecordsWarnsAndFails) {
 TEST(EndOfInput, InTheMiddleOfADialogueEndsAtOnce) {
     scratch_dir dir;
     run_result r = run_program(dir, "1 7 name");
-    EXPECT_EQ(r.out, screen_after_menu(echo_gbk(1) + gbk("请输入第1位软件测试工程师资料信息：\n编号:\n姓名：\n籍贯：")));
+    EXPECT_EQ(r.out,
+              screen_after_menu(echo_gbk(1) +
+                                gbk("请输入第1位软件测试工程师资料信息：\n编号:\n姓名：\n籍贯：")));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -127,9 +132,12 @@ TEST(EndOfInput, AfterASaveEndsWithoutAWord) {
 // saved flag; a save that could write sets it; an empty roster may always
 // end.
 
-const person first{7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
-const person second{3, "李四", "上海", "浦东新区", "021-5555", 1975, 12, 31, "123.45", "123.449997", 21, 7};
-const person third{1999, "Wang", "广州", "天河路", "020-8888", 2000, 2, 29, "800", "800.000000", 20, 10};
+const person first{
+    7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
+const person second{3,  "李四", "上海",   "浦东新区",   "021-5555", 1975,
+                    12, 31,     "123.45", "123.449997", 21,         7};
+const person third{1999, "Wang", "广州", "天河路",     "020-8888", 2000,
+                   2,    29,     "800",  "800.000000", 20,         10};
 
 struct exit_case {
     const char* name;
@@ -176,22 +184,28 @@ INSTANTIATE_TEST_SUITE_P(
         exit_case{"SavedThenLoaded", false, "", two_saved + "11\n", ending::saved},
         exit_case{"SavedThenAdded", false, "", two_saved + typed_add(third), ending::warned},
         exit_case{"SavedThenDeleted", false, "", two_saved + "2\n1\n", ending::warned},
-        exit_case{"SavedThenModified", false, "", two_saved + "4\n1\n" + typed_fields(third), ending::warned},
+        exit_case{"SavedThenModified", false, "", two_saved + "4\n1\n" + typed_fields(third),
+                  ending::warned},
         // The load brings the records back without touching the flag that
         // the clear reset.
         exit_case{"SavedThenClearedAndLoaded", false, "", two_saved + "9\n11\n", ending::warned},
         exit_case{"LoadedAtStart", true, image(second), "11\n", ending::warned},
-        exit_case{"LoadedAfterAnEdit", true, image(second) + image(third), typed_add(first) + "11\n", ending::warned},
+        exit_case{"LoadedAfterAnEdit", true, image(second) + image(third),
+                  typed_add(first) + "11\n", ending::warned},
         exit_case{"EmptyFileLoadedAfterAnEdit", true, "", typed_add(first) + "11\n", ending::empty},
         // Cleared or deleted down to nothing, the roster may end unsaved.
         exit_case{"LoadedRefusedThenCleared", true, image(first), "11\n0\n9\n", ending::empty},
         exit_case{"OnlyRecordDeleted", false, "", typed_add(first) + "2\n1\n", ending::empty},
         // A save of the empty roster sets the flag; an operation that finds
         // no record leaves it set, which the records loaded later show.
-        exit_case{"EmptySavedThenDeleteRefused", false, "", "6\n", ending::saved, image(first), "2\n11\n"},
-        exit_case{"EmptySavedThenModifyRefused", false, "", "6\n", ending::saved, image(first), "4\n11\n"},
-        exit_case{"EmptySavedThenSalaryRefused", false, "", "6\n", ending::saved, image(first), "5\n11\n"},
-        exit_case{"EmptySavedThenClearRefused", false, "", "6\n", ending::saved, image(first), "9\n11\n"}),
+        exit_case{"EmptySavedThenDeleteRefused", false, "", "6\n", ending::saved, image(first),
+                  "2\n11\n"},
+        exit_case{"EmptySavedThenModifyRefused", false, "", "6\n", ending::saved, image(first),
+                  "4\n11\n"},
+        exit_case{"EmptySavedThenSalaryRefused", false, "", "6\n", ending::saved, image(first),
+                  "5\n11\n"},
+        exit_case{"EmptySavedThenClearRefused", false, "", "6\n", ending::saved, image(first),
+                  "9\n11\n"}),
     [](const ::testing::TestParamInfo<exit_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

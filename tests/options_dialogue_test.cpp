@@ -87,7 +87,7 @@ bool locale_installed(const std::string& locale) {
 struct option_case {
     const char* name;
     std::vector<std::string> args;
-    std::string charset;  // of the user's locale: "UTF-8", "GBK" or "C"
+    std::string charset;   // of the user's locale: "UTF-8", "GBK" or "C"
     std::string out, err;  // readable text
     int status;
     std::string stdout_path = "";  // standard output to this file instead
@@ -104,7 +104,8 @@ TEST_P(Options, AnswerAndEndBeforeTheMenu) {
         GTEST_SKIP() << "Windows writes the C locale in a Western code page, which has no Chinese";
     }
     for (const std::string& arg : c.args) {
-        if (under_launcher() && !is_ascii(arg)) GTEST_SKIP() << "Wine reads a non-ASCII argument by a Unix locale";
+        if (under_launcher() && !is_ascii(arg))
+            GTEST_SKIP() << "Wine reads a non-ASCII argument by a Unix locale";
     }
     if (!under_launcher() && !locale_installed(locale)) {
         GTEST_SKIP() << "the locale " << locale << " is not installed (.ci/terminal.sh makes it)";
@@ -124,7 +125,8 @@ TEST_P(Options, AnswerAndEndBeforeTheMenu) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(dir.names().empty()) << "the program wrote a file";
     if (crlf_text()) {
-        EXPECT_EQ(count_of(s.out + s.err, "\n"), count_of(s.out + s.err, "\r\n")) << "text line ends";
+        EXPECT_EQ(count_of(s.out + s.err, "\n"), count_of(s.out + s.err, "\r\n"))
+            << "text line ends";
     }
 }
 
@@ -140,23 +142,34 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"TheFirstOptionCounts", {"-V", "--help"}, "C", version, "", 0},
         option_case{"Unknown", {"--verbose"}, "UTF-8", "", refused("--verbose"), 2},
         option_case{"UnknownInAGbkLocale", {"-x"}, "GBK", "", refused("-x"), 2},
-        option_case{"UnknownAfterAKnownOne", {"--help", "--verbose"}, "UTF-8", "", refused("--verbose"), 2},
+        option_case{
+            "UnknownAfterAKnownOne", {"--help", "--verbose"}, "UTF-8", "", refused("--verbose"), 2},
         option_case{"ShortOptionsDoNotCombine", {"-hV"}, "UTF-8", "", refused("-hV"), 2},
         option_case{"NamesAreExact", {"--HELP"}, "UTF-8", "", refused("--HELP"), 2},
         option_case{"Empty", {""}, "UTF-8", "", refused(""), 2},
         option_case{"ShownAsTyped", {"--名字"}, "UTF-8", "", refused("--名字"), 2},
-        option_case{"ControlCharactersShownAsQuestionMarks", {"\x1b[2J\a-x\x7F"}, "UTF-8", "",
-                    refused("?[2J?-x?"), 2},
-        option_case{"LongShownWhole", {std::string(600, 'a') + "b"}, "UTF-8", "", refused(std::string(600, 'a') + "b"),
+        option_case{"ControlCharactersShownAsQuestionMarks",
+                    {"\x1b[2J\a-x\x7F"},
+                    "UTF-8",
+                    "",
+                    refused("?[2J?-x?"),
                     2},
-        option_case{"HelpToAFullDevice", {"--help"}, "UTF-8", "", "不能写标准输出!\n", 1, "/dev/full"},
+        option_case{"LongShownWhole",
+                    {std::string(600, 'a') + "b"},
+                    "UTF-8",
+                    "",
+                    refused(std::string(600, 'a') + "b"),
+                    2},
+        option_case{
+            "HelpToAFullDevice", {"--help"}, "UTF-8", "", "不能写标准输出!\n", 1, "/dev/full"},
         option_case{"VersionShortened", {"--ver"}, "UTF-8", version, "", 0},
         option_case{"HelpShortenedToOneLetter", {"--h"}, "UTF-8", usage, "", 0},
         option_case{"LongerThanTheName", {"--versions"}, "UTF-8", "", refused("--versions"), 2},
         option_case{"ShortenedButNotLong", {"-ver"}, "UTF-8", "", refused("-ver"), 2},
         option_case{"ThreeDashes", {"---help"}, "UTF-8", "", refused("---help"), 2},
         option_case{"DoubleDashEndsTheOptions", {"--help", "--"}, "UTF-8", usage, "", 0},
-        option_case{"NoOperandAfterTheDoubleDash", {"--", "--help"}, "UTF-8", "", refused("--help"), 2},
+        option_case{
+            "NoOperandAfterTheDoubleDash", {"--", "--help"}, "UTF-8", "", refused("--help"), 2},
         option_case{"NoOperandAfterTheOptions", {"-V", "--", "x"}, "UTF-8", "", refused("x"), 2}),
     [](const ::testing::TestParamInfo<option_case>& i) { return std::string(i.param.name); });
 

@@ -19,31 +19,39 @@ namespace {
 // ---------------------------------------------------------------------------
 // Engineers as the dialogue takes them and shows them
 
-const person zhang{7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
-const person li{3, "李四", "上海", "浦东新区", "021-5555", 1975, 12, 31, "123.45", "123.449997", 21, 7};
-const person wang{1999, "Wang", "广州", "天河路", "020-8888", 2000, 2, 29, "800", "800.000000", 20, 10};
-const person zhao{12, "赵六", "天津", "和平路", "022-1234", 1990, 6, 15, "1000.5", "1000.500000", 23, 2};
+const person zhang{
+    7, "张三", "北京", "海淀区学院路1号", "13800001111", 1980, 5, 3, "300", "300.000000", 22, 5};
+const person li{3,  "李四", "上海",   "浦东新区",   "021-5555", 1975,
+                12, 31,     "123.45", "123.449997", 21,         7};
+const person wang{1999, "Wang", "广州", "天河路",     "020-8888", 2000,
+                  2,    29,     "800",  "800.000000", 20,         10};
+const person zhao{12, "赵六", "天津",   "和平路",      "022-1234", 1990,
+                  6,  15,     "1000.5", "1000.500000", 23,         2};
 
 std::string num(long long v) { return std::to_string(v); }
 
 // What the field dialogue prints, with the messages of the birth-date
 // loops (UTF-8) between the date and its line break.
 std::string field_prompts(const std::string& birth_messages = "") {
-    return gbk("姓名：\n籍贯：\n地址：\n电话：\n出生年月:" + birth_messages + "\n基本工资:\n月有效工作日天数:\n工作年限:\n");
+    return gbk("姓名：\n籍贯：\n地址：\n电话：\n出生年月:" + birth_messages +
+               "\n基本工资:\n月有效工作日天数:\n工作年限:\n");
 }
 
 // The screen of choice 1 when the record becomes number `position`;
 // `after_id` is what follows the id prompt.
-std::string add_screen(int position, const std::string& after_id = "\n", const std::string& birth_messages = "") {
-    return echo_gbk(1) + gbk("请输入第" + num(position) + "位软件测试工程师资料信息：\n编号:" + after_id) +
+std::string add_screen(int position, const std::string& after_id = "\n",
+                       const std::string& birth_messages = "") {
+    return echo_gbk(1) +
+           gbk("请输入第" + num(position) + "位软件测试工程师资料信息：\n编号:" + after_id) +
            field_prompts(birth_messages);
 }
 
 // The display block of `p` at `position`.
 std::string block(int position, const person& p) {
-    return gbk("第" + num(position) + "位软件测试工程师资料信息：\n编号:" + num(p.id) + "\n姓名：" + p.name +
-               "\n籍贯：" + p.native_place + "\n地址：" + p.address + "\n电话：" + p.phone + "\n出生年月:" + num(p.birth_year) +
-               "年" + num(p.birth_month) + "月" + num(p.birth_day) + "日\n基本工资:" + p.wage_shown + "\n月有效工作日天数:" +
+    return gbk("第" + num(position) + "位软件测试工程师资料信息：\n编号:" + num(p.id) + "\n姓名：" +
+               p.name + "\n籍贯：" + p.native_place + "\n地址：" + p.address + "\n电话：" +
+               p.phone + "\n出生年月:" + num(p.birth_year) + "年" + num(p.birth_month) + "月" +
+               num(p.birth_day) + "日\n基本工资:" + p.wage_shown + "\n月有效工作日天数:" +
                num(p.work_days) + "\n工作年限:" + num(p.work_years) + "\n\n");
 }
 
@@ -52,7 +60,8 @@ const std::string separator = std::string(58, '-') + "\n";
 // The screen of choice 8 listing `roster` in this order.
 std::string listing(const std::vector<person>& roster) {
     std::string s = echo_gbk(8);
-    for (size_t k = 0; k < roster.size(); ++k) s += separator + block(static_cast<int>(k + 1), roster[k]);
+    for (size_t k = 0; k < roster.size(); ++k)
+        s += separator + block(static_cast<int>(k + 1), roster[k]);
     return s;
 }
 
@@ -74,7 +83,9 @@ const char sort_method_u[] = "请您选择排序方式：1编号升序 2姓名�
 const char sort_again_u[] = "请选择正确的排序方式：1编号升序 2姓名升序 3工龄降序\n";
 const char salary_figures_u[] = "请输入软件测试工程师资料信息：\n月效益:\n月保险金:\n";
 
-std::string deleted(int position) { return gbk("第" + num(position) + "位软件测试工程师资料信息已被删除！\n\n"); }
+std::string deleted(int position) {
+    return gbk("第" + num(position) + "位软件测试工程师资料信息已被删除！\n\n");
+}
 std::string position_prompt(const char* verb, int count) {
     return gbk(std::string("请输入要") + verb + "第几位工程师的资料(1-" + num(count) + "):\n");
 }
@@ -99,7 +110,8 @@ transcript run_choices(const scratch_dir& dir, const std::string& input) {
     while (at != std::string::npos) {
         size_t from = at + marker.size();
         at = out.find(marker, from);
-        t.steps.push_back(out.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        t.steps.push_back(
+            out.substr(from, at == std::string::npos ? std::string::npos : at - from));
     }
     return t;
 }
@@ -122,7 +134,8 @@ std::string readable(const std::string& gbk_bytes) {
 // The step `k` of `t`, or a failure when the run has fewer steps.
 ::testing::AssertionResult step_is(const transcript& t, size_t k, const std::string& expected) {
     if (k >= t.steps.size()) {
-        return ::testing::AssertionFailure() << "the run has " << t.steps.size() << " steps, not " << k + 1;
+        return ::testing::AssertionFailure()
+               << "the run has " << t.steps.size() << " steps, not " << k + 1;
     }
     return same_screen(t.steps[k], expected);
 }
@@ -134,8 +147,9 @@ TEST(AddDialogue, OneRecordWholeTranscript) {
     scratch_dir dir;
     run_result r = run_program(dir, typed_add(zhang) + "8\n0\n6\n0\n");
     std::string menu = menu_gbk() + prompt_gbk();
-    EXPECT_TRUE(same_screen(r.out, menu + add_screen(1) + menu + listing({zhang}) + menu + gbk(unsaved_u) + menu +
-                                       echo_gbk(6) + gbk(save_done_u) + menu + gbk(saved_end_u)));
+    EXPECT_TRUE(same_screen(r.out, menu + add_screen(1) + menu + listing({zhang}) + menu +
+                                       gbk(unsaved_u) + menu + echo_gbk(6) + gbk(save_done_u) +
+                                       menu + gbk(saved_end_u)));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("engineer.txt"), image(zhang));
@@ -156,7 +170,8 @@ class IdLoop : public ::testing::TestWithParam<id_case> {};
 TEST_P(IdLoop, AsksUntilTheIdIsInRange) {
     scratch_dir dir;
     person p = zhang;
-    transcript t = run_choices(dir, "1\n" + std::string(GetParam().typed) + "\n" + typed_fields(p) + "8\n9\n0\n");
+    transcript t = run_choices(
+        dir, "1\n" + std::string(GetParam().typed) + "\n" + typed_fields(p) + "8\n9\n0\n");
     EXPECT_TRUE(step_is(t, 0, add_screen(1, GetParam().after_id)));
     p.id = GetParam().stored;
     EXPECT_TRUE(step_is(t, 1, listing({p})));
@@ -185,8 +200,9 @@ class BirthDate : public ::testing::TestWithParam<birth_case> {};
 TEST_P(BirthDate, EachLoopAsksOnlyItsOwnPart) {
     const birth_case& c = GetParam();
     person p = zhao;
-    std::string typed = gbk(p.name + "\n" + p.native_place + "\n" + p.address + "\n" + p.phone + "\n") + c.typed + "\n" +
-                        p.wage_typed + "\n" + num(p.work_days) + "\n" + num(p.work_years) + "\n";
+    std::string typed =
+        gbk(p.name + "\n" + p.native_place + "\n" + p.address + "\n" + p.phone + "\n") + c.typed +
+        "\n" + p.wage_typed + "\n" + num(p.work_days) + "\n" + num(p.work_years) + "\n";
     scratch_dir dir;
     transcript t = run_choices(dir, "1\n" + num(p.id) + "\n" + typed + "8\n9\n0\n");
     std::string messages;
@@ -208,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad year discards the month and day typed with it.
         birth_case{"1800 6 15 1990 6 15", {bad_year_u, bad_month_u, bad_day_u}, 1990, 6, 15},
         birth_case{"1900 6 15 1901 7 16", {bad_year_u, bad_month_u, bad_day_u}, 1901, 7, 16},
-        birth_case{"2007 1 1 2100 2006 3 4", {bad_year_u, bad_year_u, bad_month_u, bad_day_u}, 2006, 3, 4},
+        birth_case{
+            "2007 1 1 2100 2006 3 4", {bad_year_u, bad_year_u, bad_month_u, bad_day_u}, 2006, 3, 4},
         // A bad month keeps the day.
         birth_case{"1990 13 15 6", {bad_month_u}, 1990, 6, 15},
         birth_case{"1990 0 15 14 1", {bad_month_u, bad_month_u}, 1990, 1, 15},
@@ -268,10 +285,12 @@ TEST(ModifyDialogue, ReadsPositionsSilentlyAndKeepsIdAndSalary) {
     std::string menu = menu_gbk() + prompt_gbk();
     person changed = zhao;
     changed.id = li.id;
-    std::string expected_tail = menu + echo_gbk(4) + position_prompt("更新", 3) + gbk("你当前更新的软件测试工程师编号是3:\n") +
-                                field_prompts() + menu + listing({zhang, changed, wang}) +
+    std::string expected_tail = menu + echo_gbk(4) + position_prompt("更新", 3) +
+                                gbk("你当前更新的软件测试工程师编号是3:\n") + field_prompts() +
+                                menu + listing({zhang, changed, wang}) +
                                 // Saved, then modified: the exit rule warns.
-                                menu + gbk(unsaved_u) + menu + echo_gbk(6) + gbk(save_done_u) + menu + gbk(saved_end_u);
+                                menu + gbk(unsaved_u) + menu + echo_gbk(6) + gbk(save_done_u) +
+                                menu + gbk(saved_end_u);
     ASSERT_GE(r.out.size(), expected_tail.size());
     EXPECT_TRUE(same_screen(r.out.substr(r.out.size() - expected_tail.size()), expected_tail));
     EXPECT_EQ(r.status, 0);
@@ -334,17 +353,19 @@ TEST_P(DeleteOne, MovesLaterRecordsDownWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, DeleteOne,
                          ::testing::Values(delete_case{"2", 2, {1, 3}}, delete_case{"3", 3, {1, 2}},
-                                           delete_case{"0 4 1", 1, {2, 3}}, delete_case{"-1 99 3", 3, {1, 2}}));
+                                           delete_case{"0 4 1", 1, {2, 3}},
+                                           delete_case{"-1 99 3", 3, {1, 2}}));
 
 TEST(DeleteDialogue, NewRecordInheritsTheSalaryLeftInItsSlot) {
     scratch_dir dir;
     // The salary of the third record, then delete the first: the third slot
     // still holds the third record, and the new record lands there.
-    transcript t = run_choices(dir, typed_add(zhang) + typed_add(li) + typed_add(wang) + "5\n3\n200\n30\n2\n1\n" +
-                                        typed_add(zhao) + "6\n10\n0\n");
+    transcript t = run_choices(dir, typed_add(zhang) + typed_add(li) + typed_add(wang) +
+                                        "5\n3\n200\n30\n2\n1\n" + typed_add(zhao) + "6\n10\n0\n");
     ASSERT_EQ(t.steps.size(), 9u);
-    EXPECT_TRUE(step_is(t, 3, echo_gbk(5) + position_prompt("更新", 3) + gbk(salary_figures_u) +
-                                  gbk("编号是1999的软件测试工程师的薪水是:888.00\n")));
+    EXPECT_TRUE(step_is(t, 3,
+                        echo_gbk(5) + position_prompt("更新", 3) + gbk(salary_figures_u) +
+                            gbk("编号是1999的软件测试工程师的薪水是:888.00\n")));
     EXPECT_TRUE(step_is(t, 5, add_screen(3)));
     std::string file = dir.read("engineer.txt");
     ASSERT_EQ(file.size(), 3 * record::size);
@@ -352,7 +373,8 @@ TEST(DeleteDialogue, NewRecordInheritsTheSalaryLeftInItsSlot) {
     EXPECT_EQ(get_f64(record_of(file, 2), record::salary), 888.0);
     EXPECT_EQ(get_f64(record_of(file, 1), record::salary), 888.0);
     std::string report = dir.read_text("report.txt");
-    EXPECT_NE(report.find(gbk("工程师编号：12\n工程师姓名：赵六\n工程师籍贯：天津\n工程师工作天数：23\n工程师薪水：888.000000\n")),
+    EXPECT_NE(report.find(gbk("工程师编号：12\n工程师姓名：赵六\n工程师籍贯：天津\n工程师工作天数："
+                              "23\n工程师薪水：888.000000\n")),
               std::string::npos)
         << readable(report);
 }
@@ -363,17 +385,19 @@ TEST(ClearDialogue, ClearsEveryRecordThenANewOneStartsFresh) {
     longer.name = "欧阳长名字的工程师";  // 18 bytes
     person next = zhao;
     next.name = "Li";
-    transcript t = run_choices(dir, typed_add(longer) + typed_add(li) + typed_add(wang) + "5\n1\n200\n30\n9\n" +
-                                        typed_add(next) + "8\n6\n0\n");
+    transcript t = run_choices(dir, typed_add(longer) + typed_add(li) + typed_add(wang) +
+                                        "5\n1\n200\n30\n9\n" + typed_add(next) + "8\n6\n0\n");
     ASSERT_EQ(t.steps.size(), 9u);
-    EXPECT_TRUE(step_is(t, 4, echo_gbk(9) + deleted(1) + deleted(2) + deleted(3) +
-                                  gbk("现在所有的软件测试工程师资料信息被删除！\n\n")));
+    EXPECT_TRUE(step_is(t, 4,
+                        echo_gbk(9) + deleted(1) + deleted(2) + deleted(3) +
+                            gbk("现在所有的软件测试工程师资料信息被删除！\n\n")));
     EXPECT_TRUE(step_is(t, 5, add_screen(1)));
     EXPECT_TRUE(step_is(t, 6, listing({next})));
     std::string rec = dir.read("engineer.txt");
     ASSERT_EQ(rec.size(), record::size);
     // The old name's bytes stay after the new NUL; the salary is gone.
-    EXPECT_EQ(rec.substr(record::name, 20), std::string("Li\0", 3) + gbk(longer.name).substr(3) + std::string(2, '\0'));
+    EXPECT_EQ(rec.substr(record::name, 20),
+              std::string("Li\0", 3) + gbk(longer.name).substr(3) + std::string(2, '\0'));
     EXPECT_EQ(get_f64(rec, record::salary), 0.0);
     EXPECT_EQ(get_f32(rec, record::reserved_amount), 0.0f);
 }
@@ -386,8 +410,8 @@ const person bob{7, "Bob", "Rome", "Via", "02", 1981, 3, 4, "200", "200.000000",
 const person alice9{9, "Alice", "Lyon", "Quai", "03", 1982, 5, 6, "300", "300.000000", 22, 3};
 
 struct query_case {
-    const char* typed;    // after the choice, UTF-8
-    std::string screen;   // after the echo, UTF-8 prompts and GBK blocks
+    const char* typed;   // after the choice, UTF-8
+    std::string screen;  // after the echo, UTF-8 prompts and GBK blocks
 };
 
 void PrintTo(const query_case& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
@@ -408,24 +432,27 @@ const std::string by_name = gbk(std::string(query_method_u) + query_name_u);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Query,
-    ::testing::Values(
-        query_case{"1 3", by_id + block(1, li)},
-        // Two records with id 7: the lower slot is shown.
-        query_case{"1 7", by_id + block(2, alice)}, query_case{"1 9", by_id + block(4, alice9)},
-        query_case{"1 5", by_id + gbk(not_found_u)}, query_case{"1 -7", by_id + gbk(not_found_u)},
-        query_case{"2 李四", by_name + block(1, li)},
-        // Two records named Alice: the lower slot is shown.
-        query_case{"2 Alice", by_name + block(2, alice)}, query_case{"2 Bob", by_name + block(3, bob)},
-        // A miss by name prints nothing.
-        query_case{"2 Ali", by_name}, query_case{"2 alice", by_name}, query_case{"2 Alices", by_name},
-        query_case{"2 李", by_name},
-        query_case{"0 3 -1 2 Bob", gbk(std::string(query_method_u) + query_again_u + query_again_u + query_again_u +
-                                       query_name_u) +
-                                       block(3, bob)}));
+    ::testing::Values(query_case{"1 3", by_id + block(1, li)},
+                      // Two records with id 7: the lower slot is shown.
+                      query_case{"1 7", by_id + block(2, alice)},
+                      query_case{"1 9", by_id + block(4, alice9)},
+                      query_case{"1 5", by_id + gbk(not_found_u)},
+                      query_case{"1 -7", by_id + gbk(not_found_u)},
+                      query_case{"2 李四", by_name + block(1, li)},
+                      // Two records named Alice: the lower slot is shown.
+                      query_case{"2 Alice", by_name + block(2, alice)},
+                      query_case{"2 Bob", by_name + block(3, bob)},
+                      // A miss by name prints nothing.
+                      query_case{"2 Ali", by_name}, query_case{"2 alice", by_name},
+                      query_case{"2 Alices", by_name}, query_case{"2 李", by_name},
+                      query_case{"0 3 -1 2 Bob", gbk(std::string(query_method_u) + query_again_u +
+                                                     query_again_u + query_again_u + query_name_u) +
+                                                     block(3, bob)}));
 
 TEST(ListDialogue, BlocksOfTypedRecordsInRosterOrder) {
     scratch_dir dir;
-    transcript t = run_choices(dir, typed_add(zhang) + typed_add(li) + typed_add(wang) + "5\n1\n200\n30\n8\n9\n0\n");
+    transcript t = run_choices(
+        dir, typed_add(zhang) + typed_add(li) + typed_add(wang) + "5\n1\n200\n30\n8\n9\n0\n");
     ASSERT_EQ(t.steps.size(), 7u);
     // Positions, not ids, after 第; no salary line although one was computed.
     EXPECT_TRUE(step_is(t, 4, listing({zhang, li, wang})));
@@ -469,11 +496,12 @@ TEST_P(SortDialogue, ListsInTheNewOrderAndKeepsTheFlag) {
     EXPECT_EQ(dir.read("engineer.txt"), file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, SortDialogue,
-                         ::testing::Values(sort_case{"1", {5, 2, 4, 1, 3}},
-                                           // Latin before GBK, upper before lower case, a prefix first.
-                                           sort_case{"2", {4, 3, 5, 1, 2}}, sort_case{"3", {2, 4, 3, 1, 5}},
-                                           sort_case{"0 4 -3 2", {4, 3, 5, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, SortDialogue,
+    ::testing::Values(sort_case{"1", {5, 2, 4, 1, 3}},
+                      // Latin before GBK, upper before lower case, a prefix first.
+                      sort_case{"2", {4, 3, 5, 1, 2}}, sort_case{"3", {2, 4, 3, 1, 5}},
+                      sort_case{"0 4 -3 2", {4, 3, 5, 1, 2}}));
 
 // ---------------------------------------------------------------------------
 // The salary
@@ -499,37 +527,43 @@ TEST_P(SalaryDialogue, ComputesStoresAndReports) {
     p.work_days = c.days;
     p.work_years = c.years;
     scratch_dir dir;
-    transcript t = run_choices(dir, typed_add(p) + "6\n5\n1\n" + c.benefit + "\n" + c.insurance + "\n10\n0\n");
+    transcript t =
+        run_choices(dir, typed_add(p) + "6\n5\n1\n" + c.benefit + "\n" + c.insurance + "\n10\n0\n");
     ASSERT_EQ(t.steps.size(), 5u);
-    EXPECT_TRUE(step_is(t, 2, echo_gbk(5) + position_prompt("更新", 1) + gbk(salary_figures_u) +
-                                  gbk(std::string("编号是7的软件测试工程师的薪水是:") + c.line + "\n")));
+    EXPECT_TRUE(step_is(t, 2,
+                        echo_gbk(5) + position_prompt("更新", 1) + gbk(salary_figures_u) +
+                            gbk(std::string("编号是7的软件测试工程师的薪水是:") + c.line + "\n")));
     // A salary after a save keeps the roster saved.
     EXPECT_TRUE(step_is(t, 4, gbk(saved_end_u)));
     std::string report = dir.read_text("report.txt");
-    EXPECT_NE(report.find(gbk(std::string("工程师薪水：") + c.report + "\n")), std::string::npos) << readable(report);
+    EXPECT_NE(report.find(gbk(std::string("工程师薪水：") + c.report + "\n")), std::string::npos)
+        << readable(report);
     // The saved file was written before the salary: its salary is still 0.
     EXPECT_EQ(get_f64(dir.read("engineer.txt"), record::salary), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, SalaryDialogue,
-    ::testing::Values(salary_case{"worked example", "300", 22, 5, "200", "30", "447.00", "447.000000"},
-                      salary_case{"single precision", "123.45", 21, 7, "88.8", "12.34", "293.36", "293.359397"},
-                      salary_case{"zero", "0", 0, 0, "0", "0", "0.00", "0.000000"},
-                      salary_case{"negative", "0", 0, 0, "0", "100", "-100.00", "-100.000000"},
-                      // 300000000 x 10 = 3000000000 wraps to 3000000000 - 2^32 =
-                      // -1294967296; x 0.9 = -1165470566.4, the nearest binary64
-                      // being -1165470566.4000000954.
-                      salary_case{"wrapped days", "0", 300000000, 0, "0", "0", "-1165470566.40",
-                                  "-1165470566.400000"}));
+    ::testing::Values(
+        salary_case{"worked example", "300", 22, 5, "200", "30", "447.00", "447.000000"},
+        salary_case{"single precision", "123.45", 21, 7, "88.8", "12.34", "293.36", "293.359397"},
+        salary_case{"zero", "0", 0, 0, "0", "0", "0.00", "0.000000"},
+        salary_case{"negative", "0", 0, 0, "0", "100", "-100.00", "-100.000000"},
+        // 300000000 x 10 = 3000000000 wraps to 3000000000 - 2^32 =
+        // -1294967296; x 0.9 = -1165470566.4, the nearest binary64
+        // being -1165470566.4000000954.
+        salary_case{"wrapped days", "0", 300000000, 0, "0", "0", "-1165470566.40",
+                    "-1165470566.400000"}));
 
 TEST(SalaryDialogueScreen, PositionsOutOfRangeAreReadSilentlyAndTheIdIsShown) {
     scratch_dir dir;
-    transcript t = run_choices(dir, typed_add(zhang) + typed_add(li) + "5\n0 3 -1\n2\n200\n30\n6\n0\n");
+    transcript t =
+        run_choices(dir, typed_add(zhang) + typed_add(li) + "5\n0 3 -1\n2\n200\n30\n6\n0\n");
     ASSERT_EQ(t.steps.size(), 5u);
     // (123.45f + 210 + 14) x 0.9 - 30
-    EXPECT_TRUE(step_is(t, 2, echo_gbk(5) + position_prompt("更新", 2) + gbk(salary_figures_u) +
-                                  gbk("编号是3的软件测试工程师的薪水是:282.70\n")));
+    EXPECT_TRUE(step_is(t, 2,
+                        echo_gbk(5) + position_prompt("更新", 2) + gbk(salary_figures_u) +
+                            gbk("编号是3的软件测试工程师的薪水是:282.70\n")));
     std::string file = dir.read("engineer.txt");
     EXPECT_EQ(get_f64(record_of(file, 0), record::salary), 0.0);
     // 123.45 as a binary32 is 123.4499969482421875; (123.4499969482421875 +
@@ -564,13 +598,14 @@ TEST_P(EmptyRoster, TellsAndReadsOnlyItsOwnAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, EmptyRoster,
-    ::testing::Values(empty_case{2, "", gbk("对不起，目前没有工程师的资料可供删除!\n")},
-                      empty_case{4, "", gbk(no_records_u)}, empty_case{5, "", gbk(no_records_u)},
-                      empty_case{8, "", gbk(no_records_u)},
-                      empty_case{9, "", gbk("对不起，目前没有相关的软件测试工程师资料信息可删除!\n\n")},
-                      // The query and the sort still ask their questions.
-                      empty_case{3, "1\n5\n", by_id + gbk(not_found_u)}, empty_case{3, "2\nBob\n", by_name},
-                      empty_case{7, "0\n4\n2\n", gbk(std::string(sort_method_u) + sort_again_u + sort_again_u)}));
+    ::testing::Values(
+        empty_case{2, "", gbk("对不起，目前没有工程师的资料可供删除!\n")},
+        empty_case{4, "", gbk(no_records_u)}, empty_case{5, "", gbk(no_records_u)},
+        empty_case{8, "", gbk(no_records_u)},
+        empty_case{9, "", gbk("对不起，目前没有相关的软件测试工程师资料信息可删除!\n\n")},
+        // The query and the sort still ask their questions.
+        empty_case{3, "1\n5\n", by_id + gbk(not_found_u)}, empty_case{3, "2\nBob\n", by_name},
+        empty_case{7, "0\n4\n2\n", gbk(std::string(sort_method_u) + sort_again_u + sort_again_u)}));
 
 // ---------------------------------------------------------------------------
 // Text fields that fill their whole width (no NUL), from a foreign data file
@@ -586,7 +621,9 @@ std::string full_width_image(int id, const std::string& name, const std::string&
 }
 
 person full_width_person(int id, const std::string& name, const std::string& place) {
-    return person{id, name, place, std::string(50, 'D'), std::string(22, 'T'), 1990, 1, 2, "100", "100.000000", 3, 4};
+    return person{
+        id,           name, place, std::string(50, 'D'), std::string(22, 'T'), 1990, 1, 2, "100",
+        "100.000000", 3,    4};
 }
 
 const std::string a20(20, 'A');
@@ -594,11 +631,13 @@ const std::string a19(19, 'A');
 
 TEST(FullWidthTexts, ListShowsEachFieldToItsWidth) {
     scratch_dir dir;
-    dir.write("engineer.txt", full_width_image(1, a20, std::string(20, 'P')) + full_width_image(2, a19, "Short"));
+    dir.write("engineer.txt",
+              full_width_image(1, a20, std::string(20, 'P')) + full_width_image(2, a19, "Short"));
     transcript t = run_choices(dir, "11\n8\n9\n0\n");
     ASSERT_EQ(t.steps.size(), 4u);
-    EXPECT_TRUE(step_is(t, 1, listing({full_width_person(1, a20, std::string(20, 'P')),
-                                       full_width_person(2, a19, "Short")})));
+    EXPECT_TRUE(step_is(t, 1,
+                        listing({full_width_person(1, a20, std::string(20, 'P')),
+                                 full_width_person(2, a19, "Short")})));
 }
 
 struct full_query_case {
@@ -640,11 +679,14 @@ TEST(FullWidthTexts, SortByNameComparesTwentyBytesOnly) {
     // Two equal 20-byte names whose native places would reorder them if the
     // comparison ran on into the next field, and a 19-byte prefix.
     dir.write("engineer.txt", full_width_image(1, a20, "Z") + full_width_image(2, a20, "B") +
-                                  full_width_image(3, a19, "M") + full_width_image(4, a19 + "B", "A"));
+                                  full_width_image(3, a19, "M") +
+                                  full_width_image(4, a19 + "B", "A"));
     transcript t = run_choices(dir, "11\n7\n2\n8\n9\n0\n");
     ASSERT_EQ(t.steps.size(), 5u);
-    EXPECT_TRUE(step_is(t, 2, listing({full_width_person(3, a19, "M"), full_width_person(1, a20, "Z"),
-                                       full_width_person(2, a20, "B"), full_width_person(4, a19 + "B", "A")})));
+    EXPECT_TRUE(
+        step_is(t, 2,
+                listing({full_width_person(3, a19, "M"), full_width_person(1, a20, "Z"),
+                         full_width_person(2, a20, "B"), full_width_person(4, a19 + "B", "A")})));
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ struct date_case {
     int32_t valid;
 };
 
-void PrintTo(const date_case& c, std::ostream* os) { *os << c.year << '-' << c.month << '-' << c.day; }
+void PrintTo(const date_case& c, std::ostream* os) {
+    *os << c.year << '-' << c.month << '-' << c.day;
+}
 
 class ValidDate : public ::testing::TestWithParam<date_case> {};
 
@@ -142,36 +144,45 @@ TEST_P(SalaryArithmetic, StoresTheDoublePrecisionResult) {
 // binary64 (Python floats), from the binary32 inputs: 123.45 is
 // 123.4499969482421875, 88.8 is 88.8000030517578125 and 12.34 is
 // 12.340000152587890625 as binary32.
-INSTANTIATE_TEST_SUITE_P(
-    Figures, SalaryArithmetic,
-    ::testing::Values(
-        // (220 + 300 + 5 x 200 / 100) x 0.9 - 30
-        salary_case{"worked example", 22, 300.0f, 5, "200", "30", "447.000000", 447.0},
-        // (210 + 123.4499969482421875 + 7 x 88.8000030517578125 / 100) x 0.9
-        // - 12.340000152587890625 = 293.35939729309081...  Decimal arithmetic
-        // would give 293.359400, binary32 steps 293.359406.
-        salary_case{"single precision inputs", 21, 123.45f, 7, "88.8", "12.34", "293.359397", 0x1.255c017604189p+8},
-        // 1000000 x 88.8000030517578125 / 100 x 0.9 = 799200.02746582031...;
-        // a binary32 product of years and benefit would lose the .027466.
-        salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0", "799200.027466", 0x1.863c00e100000p+19},
-        // 13 x 0.9 is 11.700000000000001; 13 x 9 / 10 would be 11.7.
-        salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0", "11.700000", 0x1.7666666666667p+3},
-        // 1 x 35 / 100 = 0.35 exactly rounded, x 0.9 = 0x1.428f5c28f5c29p-2;
-        // 35 x 0.01 would be 0.35000000000000003 and end one unit higher.
-        salary_case{"divided by 100, not times 0.01", 0, 0.0f, 1, "35", "0", "0.315000", 0x1.428f5c28f5c29p-2},
-        salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000", 0.0},
-        salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000", -100.0},
-        // work_days x 10 as a wrapping 32-bit product, then x 0.9:
-        // 3000000000 - 2^32 = -1294967296
-        salary_case{"3000000000 wraps", 300000000, 0.0f, 0, "0", "0", "-1165470566.400000", -0x1.15dead999999ap+30},
-        // -3000000000 + 2^32 = 1294967296
-        salary_case{"-3000000000 wraps", -300000000, 0.0f, 0, "0", "0", "1165470566.400000", 0x1.15dead999999ap+30},
-        // 2147483650 - 2^32 = -2147483646
-        salary_case{"just past the top", 214748365, 0.0f, 0, "0", "0", "-1932735281.400000", -0x1.ccccccc59999ap+30},
-        // 21474836470 - 5 x 2^32 = -10
-        salary_case{"largest days", std::numeric_limits<int32_t>::max(), 0.0f, 0, "0", "0", "-9.000000", -9.0},
-        // -21474836480 + 5 x 2^32 = 0
-        salary_case{"smallest days", std::numeric_limits<int32_t>::min(), 0.0f, 0, "0", "0", "0.000000", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Figures, SalaryArithmetic,
+                         ::testing::Values(
+                             // (220 + 300 + 5 x 200 / 100) x 0.9 - 30
+                             salary_case{"worked example", 22, 300.0f, 5, "200", "30", "447.000000",
+                                         447.0},
+                             // (210 + 123.4499969482421875 + 7 x 88.8000030517578125 / 100) x 0.9
+                             // - 12.340000152587890625 = 293.35939729309081...  Decimal arithmetic
+                             // would give 293.359400, binary32 steps 293.359406.
+                             salary_case{"single precision inputs", 21, 123.45f, 7, "88.8", "12.34",
+                                         "293.359397", 0x1.255c017604189p+8},
+                             // 1000000 x 88.8000030517578125 / 100 x 0.9 = 799200.02746582031...;
+                             // a binary32 product of years and benefit would lose the .027466.
+                             salary_case{"large years", 0, 0.0f, 1000000, "88.8", "0",
+                                         "799200.027466", 0x1.863c00e100000p+19},
+                             // 13 x 0.9 is 11.700000000000001; 13 x 9 / 10 would be 11.7.
+                             salary_case{"times the binary64 0.9", 1, 3.0f, 0, "0", "0",
+                                         "11.700000", 0x1.7666666666667p+3},
+                             // 1 x 35 / 100 = 0.35 exactly rounded, x 0.9 = 0x1.428f5c28f5c29p-2;
+                             // 35 x 0.01 would be 0.35000000000000003 and end one unit higher.
+                             salary_case{"divided by 100, not times 0.01", 0, 0.0f, 1, "35", "0",
+                                         "0.315000", 0x1.428f5c28f5c29p-2},
+                             salary_case{"all zero", 0, 0.0f, 0, "0", "0", "0.000000", 0.0},
+                             salary_case{"negative", 0, 0.0f, 0, "0", "100", "-100.000000", -100.0},
+                             // work_days x 10 as a wrapping 32-bit product, then x 0.9:
+                             // 3000000000 - 2^32 = -1294967296
+                             salary_case{"3000000000 wraps", 300000000, 0.0f, 0, "0", "0",
+                                         "-1165470566.400000", -0x1.15dead999999ap+30},
+                             // -3000000000 + 2^32 = 1294967296
+                             salary_case{"-3000000000 wraps", -300000000, 0.0f, 0, "0", "0",
+                                         "1165470566.400000", 0x1.15dead999999ap+30},
+                             // 2147483650 - 2^32 = -2147483646
+                             salary_case{"just past the top", 214748365, 0.0f, 0, "0", "0",
+                                         "-1932735281.400000", -0x1.ccccccc59999ap+30},
+                             // 21474836470 - 5 x 2^32 = -10
+                             salary_case{"largest days", std::numeric_limits<int32_t>::max(), 0.0f,
+                                         0, "0", "0", "-9.000000", -9.0},
+                             // -21474836480 + 5 x 2^32 = 0
+                             salary_case{"smallest days", std::numeric_limits<int32_t>::min(), 0.0f,
+                                         0, "0", "0", "0.000000", 0.0}));
 
 TEST_F(RosterUnit, SalaryGoesToTheChosenPositionOnly) {
     engineer_count = 3;
@@ -241,7 +252,8 @@ TEST_P(SortOrder, MovesWholeRecordsStably) {
     for (size_t k = 0; k < c.order.size(); ++k) {
         const engineer& expected = originals[static_cast<size_t>(c.order[k] - 1)];
         EXPECT_EQ(std::memcmp(&engineers[k], &expected, sizeof(engineer)), 0)
-            << "slot " << k << " holds " << engineers[k].phone << ", expected record " << c.order[k];
+            << "slot " << k << " holds " << engineers[k].phone << ", expected record "
+            << c.order[k];
     }
     EXPECT_EQ(engineers[c.roster.size()].id, std::numeric_limits<int32_t>::min());
     EXPECT_EQ(engineer_count, static_cast<int32_t>(c.roster.size()));
@@ -253,33 +265,62 @@ const int32_t int_max = std::numeric_limits<int32_t>::max();
 INSTANTIATE_TEST_SUITE_P(
     Keys, SortOrder,
     ::testing::Values(
-        sort_case{"ids ascend", 1, {{5, "e", 0}, {3, "c", 0}, {9, "i", 0}, {1, "a", 0}}, {4, 2, 1, 3}},
-        sort_case{"equal ids keep their order", 1, {{5, "a", 0}, {3, "b", 0}, {5, "c", 0}, {3, "d", 0}}, {2, 4, 1, 3}},
-        sort_case{"ids as signed numbers", 1, {{0, "", 0}, {int_max, "", 0}, {-1, "", 0}, {int_min, "", 0}}, {4, 3, 1, 2}},
-        sort_case{"sorted ids stay", 1, {{1, "", 0}, {2, "", 0}, {2, "", 0}, {3, "", 0}}, {1, 2, 3, 4}},
-        sort_case{"reversed ids", 1, {{4, "", 0}, {3, "", 0}, {2, "", 0}, {1, "", 0}}, {4, 3, 2, 1}},
-        // Latin before GBK, upper case before lower case, a prefix first.
-        sort_case{"names as bytes", 2,
-                  {{0, "zeta", 0}, {0, "\xD5\xC5\xC8\xFD", 0}, {0, "Zed", 0}, {0, "Z", 0}, {0, "abc", 0}, {0, "Zeta", 0}},
-                  {4, 3, 6, 5, 1, 2}},
-        sort_case{"bytes are unsigned", 2, {{0, "\xB0\xA1", 0}, {0, "\x81\x40", 0}, {0, "~", 0}, {0, "\xFE\xFE", 0}},
-                  {3, 2, 1, 4}},
-        sort_case{"equal names keep their order", 2, {{0, "Bob", 0}, {0, "Al", 0}, {0, "Bob", 0}, {0, "Al", 0}},
+        sort_case{
+            "ids ascend", 1, {{5, "e", 0}, {3, "c", 0}, {9, "i", 0}, {1, "a", 0}}, {4, 2, 1, 3}},
+        sort_case{"equal ids keep their order",
+                  1,
+                  {{5, "a", 0}, {3, "b", 0}, {5, "c", 0}, {3, "d", 0}},
                   {2, 4, 1, 3}},
-        sort_case{"bytes after the NUL do not count", 2,
-                  {{0, std::string("Al\0zzz", 6), 0}, {0, std::string("Al\0aaa", 6), 0}, {0, "A", 0}}, {3, 1, 2}},
+        sort_case{"ids as signed numbers",
+                  1,
+                  {{0, "", 0}, {int_max, "", 0}, {-1, "", 0}, {int_min, "", 0}},
+                  {4, 3, 1, 2}},
+        sort_case{
+            "sorted ids stay", 1, {{1, "", 0}, {2, "", 0}, {2, "", 0}, {3, "", 0}}, {1, 2, 3, 4}},
+        sort_case{
+            "reversed ids", 1, {{4, "", 0}, {3, "", 0}, {2, "", 0}, {1, "", 0}}, {4, 3, 2, 1}},
+        // Latin before GBK, upper case before lower case, a prefix first.
+        sort_case{"names as bytes",
+                  2,
+                  {{0, "zeta", 0},
+                   {0, "\xD5\xC5\xC8\xFD", 0},
+                   {0, "Zed", 0},
+                   {0, "Z", 0},
+                   {0, "abc", 0},
+                   {0, "Zeta", 0}},
+                  {4, 3, 6, 5, 1, 2}},
+        sort_case{"bytes are unsigned",
+                  2,
+                  {{0, "\xB0\xA1", 0}, {0, "\x81\x40", 0}, {0, "~", 0}, {0, "\xFE\xFE", 0}},
+                  {3, 2, 1, 4}},
+        sort_case{"equal names keep their order",
+                  2,
+                  {{0, "Bob", 0}, {0, "Al", 0}, {0, "Bob", 0}, {0, "Al", 0}},
+                  {2, 4, 1, 3}},
+        sort_case{
+            "bytes after the NUL do not count",
+            2,
+            {{0, std::string("Al\0zzz", 6), 0}, {0, std::string("Al\0aaa", 6), 0}, {0, "A", 0}},
+            {3, 1, 2}},
         // A name that fills its field has no NUL: all 20 bytes are the name.
-        sort_case{"names without NUL", 2,
-                  {{0, std::string(20, 'A'), 0}, {0, std::string(19, 'A') + "B", 0}, {0, std::string(19, 'A'), 0},
+        sort_case{"names without NUL",
+                  2,
+                  {{0, std::string(20, 'A'), 0},
+                   {0, std::string(19, 'A') + "B", 0},
+                   {0, std::string(19, 'A'), 0},
                    {0, std::string(20, 'A'), 0}},
                   {3, 1, 4, 2}},
         sort_case{"years descend", 3, {{0, "", 2}, {0, "", 10}, {0, "", 5}}, {2, 3, 1}},
         sort_case{"sorted years stay", 3, {{0, "", 10}, {0, "", 5}, {0, "", 2}}, {1, 2, 3}},
-        sort_case{"equal years keep their order", 3, {{0, "", 5}, {0, "", 7}, {0, "", 5}, {0, "", 7}}, {2, 4, 1, 3}},
-        sort_case{"years as signed numbers", 3, {{0, "", -3}, {0, "", int_min}, {0, "", int_max}, {0, "", 0}},
+        sort_case{"equal years keep their order",
+                  3,
+                  {{0, "", 5}, {0, "", 7}, {0, "", 5}, {0, "", 7}},
+                  {2, 4, 1, 3}},
+        sort_case{"years as signed numbers",
+                  3,
+                  {{0, "", -3}, {0, "", int_min}, {0, "", int_max}, {0, "", 0}},
                   {3, 4, 1, 2}},
-        sort_case{"one record", 2, {{1, "x", 1}}, {1}},
-        sort_case{"empty roster", 1, {}, {}}));
+        sort_case{"one record", 2, {{1, "x", 1}}, {1}}, sort_case{"empty roster", 1, {}, {}}));
 
 TEST_F(RosterUnit, SortAsksAgainUntilTheMethodIsOneToThree) {
     engineer_count = 2;
@@ -361,7 +402,8 @@ TEST_F(RosterUnit, ClearZeroesTheNumbersAndLeavesTheTexts) {
 }
 
 // The answers of the field dialogue: four words, a date, wage, days, years.
-const std::string new_fields = typed_fields(person{0, "Li", "Xi", "Rd", "T1", 1990, 5, 3, "800", "800.000000", 22, 5});
+const std::string new_fields =
+    typed_fields(person{0, "Li", "Xi", "Rd", "T1", 1990, 5, 3, "800", "800.000000", 22, 5});
 
 TEST_F(RosterUnit, AddingIntoAUsedSlotKeepsWhatTheDialogueDoesNotAsk) {
     fill_record(engineers[0], 9, "Ouyang-Long");

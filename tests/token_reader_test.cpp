@@ -86,7 +86,9 @@ std::string shown(const std::string& input) {
     return out;
 }
 
-void PrintTo(const token_case& c, std::ostream* os) { *os << '"' << shown(c.input) << "\" " << c.ops; }
+void PrintTo(const token_case& c, std::ostream* os) {
+    *os << '"' << shown(c.input) << "\" " << c.ops;
+}
 
 class TokenReader : public ::testing::TestWithParam<token_case> {};
 
@@ -115,7 +117,9 @@ const token_case integer_cases[] = {
     {"12abc", "ii", "12 EOF"},
     {"x12 9", "i", "9"},
     {"\x80\xA1\xA1 5", "i", "5"},
-    {"1\xA1\xA1" "6", "ii", "1 EOF"},
+    {"1\xA1\xA1"
+     "6",
+     "ii", "1 EOF"},
     // Too big for 32 bits: consumed whole and dropped.
     {"2147483648 5", "i", "5"},
     {"-2147483649 6", "i", "6"},
@@ -187,7 +191,11 @@ INSTANTIATE_TEST_SUITE_P(Reals, TokenReader, ::testing::ValuesIn(real_cases),
 const token_case word_cases[] = {
     {"abc def", "ww", "[abc] [def]"},
     {"\n\n  name\tplace", "ww", "[name] [place]"},
-    {"a\xA1\xA1" "b", "w", "[a\xA1\xA1" "b]"},
+    {"a\xA1\xA1"
+     "b",
+     "w",
+     "[a\xA1\xA1"
+     "b]"},
     {"\xD5\xC5\xC8\xFD", "w", "[\xD5\xC5\xC8\xFD]"},
     {"1234567890123456789", "w", "[1234567890123456789]"},
     {"12345678901234567890 x", "ww", "[1234567890123456789] [x]"},

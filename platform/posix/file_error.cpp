@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 // The file calls leave errno as the call that failed set it, or as they
 // set it where they refuse a file themselves.

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../platform.h"
-#include "../text/newest_files.h"
+#include "platform/platform.h"
+#include "platform/text/newest_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "foreground_check.h"
+#include "platform/posix/foreground_check.h"
 
-#include "signals.h"
-#include "terminal_modes.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_modes.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "iconv_text.h"
-#include "../text/gbk_chars.h"
-#include "../text/utf8.h"
-#include "write_fully.h"
+#include "platform/posix/iconv_text.h"
+#include "platform/text/gbk_chars.h"
+#include "platform/text/utf8.h"
+#include "platform/posix/write_fully.h"
 
 #include <langinfo.h>
 

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-#include "../text/typed_chars.h"
-#include "write_fully.h"
+#include "platform/text/typed_chars.h"
+#include "platform/posix/write_fully.h"
 
 // What iconv_open returns when it has no converter, and what stands for
 // "no conversion" where a converter is kept.

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "replace_file.h"
+#include "platform/posix/replace_file.h"
 
 namespace {
 

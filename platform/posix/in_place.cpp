@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "../text/saving.h"
-#include "replace_file.h"
+#include "platform/text/saving.h"
+#include "platform/posix/replace_file.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ bool put(void* file, const char* p, size_t n, bool) {
 bool keep_old(void* file, const char* p, size_t n) {
     rewritten& r = *static_cast<rewritten*>(file);
     r.copy[0] = '\0';
-    if (std::snprintf(row.base, sizeof row.base, "%s", r.name) >=
-        static_cast<int>(sizeof row.base))
+    if (std::snprintf(row.base, sizeof row.base, "%s", r.name) >= static_cast<int>(sizeof row.base))
         return false;
     if (backup_holding(row.base, p, n, r.copy, sizeof r.copy)) {
         r.copy[0] = '\0';

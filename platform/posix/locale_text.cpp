@@ -1,7 +1,7 @@
-#include "../locale_text.h"
-#include "iconv_text.h"
-#include "write_fully.h"
-#include "../text/terminal_charset.h"
+#include "platform/locale_text.h"
+#include "platform/posix/iconv_text.h"
+#include "platform/posix/write_fully.h"
+#include "platform/text/terminal_charset.h"
 
 #include <iconv.h>
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "replace_file.h"
+#include "platform/posix/replace_file.h"
 
 namespace {
 

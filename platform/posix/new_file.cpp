@@ -1,6 +1,6 @@
-#include "../platform.h"
-#include "replace_file.h"
-#include "write_fully.h"
+#include "platform/platform.h"
+#include "platform/posix/replace_file.h"
+#include "platform/posix/write_fully.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include "replace_file.h"
-#include "write_fully.h"
+#include "platform/posix/replace_file.h"
+#include "platform/posix/write_fully.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

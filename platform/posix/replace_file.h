@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 // The file a save really replaces: `name`, or what its links lead to.
 struct target {

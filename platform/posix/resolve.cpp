@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../text/saving.h"
-#include "replace_file.h"
+#include "platform/text/saving.h"
+#include "platform/posix/replace_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "signals.h"
+#include "platform/posix/signals.h"
 
-#include "../platform.h"
-#include "terminal_modes.h"
+#include "platform/platform.h"
+#include "platform/posix/terminal_modes.h"
 
 #include <poll.h>
 #include <sys/select.h>
@@ -23,7 +23,7 @@ struct ending_state {
     bool installed = false;
     void (*last_words)() = nullptr;
     void (*put_back)(bool output_stuck) = nullptr;  // the terminal's owner's
-    bool ending = false;  // the program is on its way out
+    bool ending = false;                            // the program is on its way out
     // Standard output and error on the way out.  A stuck one takes nothing
     // (a full pipe nobody reads, a terminal stopped by Ctrl-S): nothing
     // more is written to it.  A cut one had the ending come between two

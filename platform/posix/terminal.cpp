@@ -1,12 +1,12 @@
-#include "../platform.h"
-#include "../text/half_characters.h"
-#include "../text/terminal_charset.h"
-#include "iconv_text.h"
-#include "foreground_check.h"
-#include "signals.h"
-#include "steady_ms.h"
-#include "terminal_modes.h"
-#include "terminal_state.h"
+#include "platform/platform.h"
+#include "platform/text/half_characters.h"
+#include "platform/text/terminal_charset.h"
+#include "platform/posix/iconv_text.h"
+#include "platform/posix/foreground_check.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/steady_ms.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminal_state.h"
 
 #include <fcntl.h>
 #include <poll.h>

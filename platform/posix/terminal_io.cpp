@@ -1,10 +1,10 @@
-#include "terminal_io.h"
+#include "platform/posix/terminal_io.h"
 
-#include "../text/columns.h"
-#include "../text/utf8.h"
-#include "foreground_check.h"
-#include "signals.h"
-#include "write_fully.h"
+#include "platform/text/columns.h"
+#include "platform/text/utf8.h"
+#include "platform/posix/foreground_check.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/write_fully.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "iconv_text.h"
+#include "platform/posix/iconv_text.h"
 
 struct terminal_device {
     iconv_t to_terminal = no_iconv;    // GBK -> the terminal's charset

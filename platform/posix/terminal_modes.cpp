@@ -1,6 +1,6 @@
-#include "terminal_modes.h"
+#include "platform/posix/terminal_modes.h"
 
-#include "write_fully.h"
+#include "platform/posix/write_fully.h"
 
 #include <unistd.h>
 
@@ -22,16 +22,16 @@ struct terminal_modes {
     volatile sig_atomic_t question_open = 0;  // the piece drawn to ask is on the screen
     volatile sig_atomic_t cursor_report_pending = 0;
     volatile sig_atomic_t stop_pending = 0;
-    volatile sig_atomic_t handed_back = 0;  // stopped: the shell had the terminal
-    volatile sig_atomic_t continues = 0;    // continue signals so far
-    volatile sig_atomic_t resized = 0;      // the window's size changed, not yet acted on
+    volatile sig_atomic_t handed_back = 0;    // stopped: the shell had the terminal
+    volatile sig_atomic_t continues = 0;      // continue signals so far
+    volatile sig_atomic_t resized = 0;        // the window's size changed, not yet acted on
     volatile sig_atomic_t found_changes = 0;  // the terminal's modes read back on a continue
     // The program was in front after this many continues: a job in front
     // leaves it only by a stop, so it is in front until the next one.
     volatile sig_atomic_t front_after = -1;
-    volatile sig_atomic_t ending_noted = 0;  // an ending signal noted by its handler
+    volatile sig_atomic_t ending_noted = 0;     // an ending signal noted by its handler
     volatile sig_atomic_t endings_handled = 0;  // 1 << each ending signal whose handler notes it
-    pid_t group = 0;  // the program's process group
+    pid_t group = 0;                            // the program's process group
     // The screen's last line while keys are awaited (its prompt null
     // otherwise), and the cursor still on it.
     awaited_line shown{};

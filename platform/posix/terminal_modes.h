@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "../text/line_keys.h"
+#include "platform/text/line_keys.h"
 
 // Reads the modes standard input's terminal has now; false when it has
 // none to read.

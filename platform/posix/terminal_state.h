@@ -8,8 +8,8 @@
 // touch (the modes, the colours, the question's piece) is apart from it, in
 // terminal_modes.cpp, where a handler may reach it.
 
-#include "terminal_io.h"
-#include "typed_lines.h"
+#include "platform/posix/terminal_io.h"
+#include "platform/posix/typed_lines.h"
 
 // Typed bytes on their way to the dialogue: a character can arrive split
 // over two reads, and a line's start tells where characters start.

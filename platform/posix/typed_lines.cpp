@@ -1,12 +1,12 @@
-#include "typed_lines.h"
+#include "platform/posix/typed_lines.h"
 
-#include "../text/columns.h"
-#include "../text/half_characters.h"
-#include "foreground_check.h"
-#include "signals.h"
-#include "steady_ms.h"
-#include "terminal_modes.h"
-#include "terminal_state.h"
+#include "platform/text/columns.h"
+#include "platform/text/half_characters.h"
+#include "platform/posix/foreground_check.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/steady_ms.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminal_state.h"
 
 #include <poll.h>
 #include <unistd.h>

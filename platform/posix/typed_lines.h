@@ -15,9 +15,9 @@
 
 #include <cstddef>
 
-#include "../text/line_typing.h"
-#include "../text/terminal_reports.h"
-#include "terminal_io.h"
+#include "platform/text/line_typing.h"
+#include "platform/text/terminal_reports.h"
+#include "platform/posix/terminal_io.h"
 
 // The typed bytes held for the line editor; part of the terminal's state.
 struct terminal_input {

@@ -20,4 +20,6 @@ inline bool write_fully_with(write_function write_fn, int fd, const char* p, siz
     return true;
 }
 
-inline bool write_fully(int fd, const char* p, size_t n) { return write_fully_with(::write, fd, p, n); }
+inline bool write_fully(int fd, const char* p, size_t n) {
+    return write_fully_with(::write, fd, p, n);
+}

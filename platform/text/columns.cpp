@@ -1,7 +1,7 @@
-#include "columns.h"
+#include "platform/text/columns.h"
 
-#include "gbk_chars.h"
-#include "width_table.h"
+#include "platform/text/gbk_chars.h"
+#include "platform/text/width_table.h"
 
 #include <cstring>
 

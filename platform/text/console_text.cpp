@@ -1,5 +1,5 @@
-#include "console_text.h"
-#include "columns.h"
+#include "platform/text/console_text.h"
+#include "platform/text/columns.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "half_characters.h"
+#include "platform/text/half_characters.h"
 
-#include "gbk_chars.h"
+#include "platform/text/gbk_chars.h"
 
 size_t drop_half_characters(char* bytes, size_t n, bool at_line_start) {
     size_t kept = 0;

@@ -1,4 +1,4 @@
-#include "line_drawing.h"
+#include "platform/text/line_drawing.h"
 
 #include <cstdio>
 #include <cstring>

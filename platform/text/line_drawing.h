@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "line_history.h"
-#include "line_model.h"
-#include "typed_chars.h"
+#include "platform/text/line_history.h"
+#include "platform/text/line_model.h"
+#include "platform/text/typed_chars.h"
 
 // How a typed line is drawn at a terminal: the bytes that take the screen
 // from what it shows to what the line now is, across the rows the line

@@ -1,4 +1,4 @@
-#include "line_history.h"
+#include "platform/text/line_history.h"
 
 #include <cstring>
 

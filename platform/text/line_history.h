@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "typed_chars.h"
+#include "platform/text/typed_chars.h"
 
 // The lines typed in this run, newest last, for the keys that bring one
 // back.  Fixed in size and kept in memory only: salaries are typed here,

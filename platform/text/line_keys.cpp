@@ -1,4 +1,4 @@
-#include "line_keys.h"
+#include "platform/text/line_keys.h"
 
 namespace {
 

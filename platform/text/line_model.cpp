@@ -1,7 +1,7 @@
-#include "line_model.h"
+#include "platform/text/line_model.h"
 
-#include "utf8.h"
-#include "width_table.h"
+#include "platform/text/utf8.h"
+#include "platform/text/width_table.h"
 
 #include <algorithm>
 #include <cstring>

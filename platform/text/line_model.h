@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "line_history.h"
-#include "line_keys.h"
-#include "typed_chars.h"
+#include "platform/text/line_history.h"
+#include "platform/text/line_keys.h"
+#include "platform/text/typed_chars.h"
 
 // The line a person types at a terminal, as the program edits it: its bytes
 // in the terminal's charset, the cursor, what the last kill took, insert or

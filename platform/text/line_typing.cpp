@@ -1,4 +1,4 @@
-#include "line_typing.h"
+#include "platform/text/line_typing.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "line_drawing.h"
-#include "line_keys.h"
-#include "line_model.h"
+#include "platform/text/line_drawing.h"
+#include "platform/text/line_keys.h"
+#include "platform/text/line_model.h"
 
 // A typed line at a terminal from the keys to the screen: each typed byte
 // or key acts on the line, and what the screen must show of it is put in

@@ -1,4 +1,4 @@
-#include "newest_files.h"
+#include "platform/text/newest_files.h"
 
 #include <cstring>
 

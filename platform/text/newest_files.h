@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 // Puts `f` among the `kept` newest of `files`, which stay newest first
 // (among files of the same second, by name); the oldest falls out when all

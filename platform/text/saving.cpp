@@ -1,4 +1,4 @@
-#include "saving.h"
+#include "platform/text/saving.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 // How long a save, a report or a load waits for another program that holds
 // the same file before it gives up with its failure text.

@@ -1,4 +1,4 @@
-#include "terminal_charset.h"
+#include "platform/text/terminal_charset.h"
 
 #include <cstring>
 

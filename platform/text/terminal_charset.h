@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typed_chars.h"
+#include "platform/text/typed_chars.h"
 
 // The charset a terminal's text is converted to, from the codeset its
 // locale names: null for GBK itself, which gets the program's bytes as

@@ -1,4 +1,4 @@
-#include "terminal_reports.h"
+#include "platform/text/terminal_reports.h"
 
 #include <cstring>
 

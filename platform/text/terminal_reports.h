@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "line_keys.h"
-#include "typed_chars.h"
+#include "platform/text/line_keys.h"
+#include "platform/text/typed_chars.h"
 
 // What a terminal sends that is no typed text, taken out of the typed
 // bytes wherever it comes, whole, also when cut over two reads.
@@ -38,16 +38,26 @@ struct report_filter {
     bool answered = false;    // some report has come
     unsigned long begun = 0;  // sequences begun so far
     // What is under way; the rest is the filter's own.
-    enum class step { text, escape, control, bracket, shift, string, string_escape, mouse, alt_char };
+    enum class step {
+        text,
+        escape,
+        control,
+        bracket,
+        shift,
+        string,
+        string_escape,
+        mouse,
+        alt_char
+    };
     step now = step::text;
     char held[32];  // the control sequence begun, from "ESC [" on
     size_t held_len = 0;
-    bool overlong = false;  // more of it came than `held` keeps
-    size_t string_len = 0;  // the bytes of the string so far
+    bool overlong = false;              // more of it came than `held` keeps
+    size_t string_len = 0;              // the bytes of the string so far
     char string_bytes[longest_string];  // kept with `keys_whole`: typed if it proves a key press
-    int mouse_left = 0;     // the bytes of an X10 mouse report still to come
-    bool pasting = false;   // between the marks of a paste
-    unsigned char lead[4];  // the character begun, to tell where the next starts
+    int mouse_left = 0;                 // the bytes of an X10 mouse report still to come
+    bool pasting = false;               // between the marks of a paste
+    unsigned char lead[4];              // the character begun, to tell where the next starts
     size_t lead_len = 0;
     bool utf8_c1_lead = false;  // a 0xC2 held back: the next byte may make a C1 control
     bool alt = false;           // an Escape came before the sequence under way
@@ -59,8 +69,8 @@ struct report_filter {
 // pasted text and go.
 
 // Copies the typed bytes among the `n` at `in` to `out` (room for `n` + 1,
-// and `longest_string` more with `keys_whole`) and returns how many.  A sequence begun at the end of the bytes is held
-// until the next call ends it.
+// and `longest_string` more with `keys_whole`) and returns how many.  A sequence begun at the end
+// of the bytes is held until the next call ends it.
 size_t take_reports(report_filter& filter, const char* in, size_t n, char* out);
 
 // A sequence begun and not ended when a read's bytes ran out.  A terminal

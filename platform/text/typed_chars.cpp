@@ -1,8 +1,8 @@
-#include "typed_chars.h"
+#include "platform/text/typed_chars.h"
 
-#include "columns.h"
-#include "gbk_chars.h"
-#include "utf8.h"
+#include "platform/text/columns.h"
+#include "platform/text/gbk_chars.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Database (EastAsianWidth.txt, emoji/emoji-data.txt,
 // extracted/DerivedGeneralCategory.txt).  Do not edit; run the script.
 
-#include "width_table.h"
+#include "platform/text/width_table.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "../platform.h"
-#include "../text/console_text.h"
-#include "../text/gbk_chars.h"
-#include "console_events.h"
-#include "win32.h"
+#include "platform/platform.h"
+#include "platform/text/console_text.h"
+#include "platform/text/gbk_chars.h"
+#include "platform/windows/console_events.h"
+#include "platform/windows/win32.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -38,7 +38,8 @@ terminal_state term;
 
 size_t gbk_to_utf16_936(const char* c, size_t n, char16_t* out) {
     wchar_t wide[2];
-    int w = MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), wide, 2);
+    int w =
+        MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, c, static_cast<int>(n), wide, 2);
     for (int i = 0; i < w; ++i) out[i] = static_cast<char16_t>(wide[i]);
     return w > 0 ? static_cast<size_t>(w) : 0;
 }
@@ -46,7 +47,8 @@ size_t gbk_to_utf16_936(const char* c, size_t n, char16_t* out) {
 size_t utf16_to_gbk_936(char16_t u, char* out) {
     wchar_t c = static_cast<wchar_t>(u);
     BOOL defaulted = FALSE;
-    int n = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, &c, 1, out, 2, nullptr, &defaulted);
+    int n = WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, &c, 1, out, 2, nullptr,
+                                &defaulted);
     return n > 0 && !defaulted ? static_cast<size_t>(n) : 0;
 }
 
@@ -218,10 +220,12 @@ bool keys_waiting(void*) {
     if (term.typed_pos < term.typed_len) return true;
     INPUT_RECORD records[64];
     DWORD got = 0;
-    if (!PeekConsoleInputW(term.in, records, sizeof records / sizeof records[0], &got)) return false;
+    if (!PeekConsoleInputW(term.in, records, sizeof records / sizeof records[0], &got))
+        return false;
     for (DWORD i = 0; i < got; ++i) {
         const INPUT_RECORD& r = records[i];
-        if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.uChar.UnicodeChar != 0) {
+        if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown &&
+            r.Event.KeyEvent.uChar.UnicodeChar != 0) {
             return true;
         }
     }

@@ -1,6 +1,6 @@
-#include "console_events.h"
+#include "platform/windows/console_events.h"
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 namespace {
 

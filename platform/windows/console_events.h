@@ -4,7 +4,7 @@
 // logging off, shutting down), acted on only where the dialogue reads or
 // writes, between two of its steps, where no record is half changed.
 
-#include "win32.h"
+#include "platform/windows/win32.h"
 
 // Installs the handler.  `put_back` gives the console back as it was
 // found; it runs before the last words registered with `on_ending`.

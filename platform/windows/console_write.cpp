@@ -1,4 +1,4 @@
-#include "win32.h"
+#include "platform/windows/win32.h"
 
 bool is_console(HANDLE h) {
     DWORD mode;

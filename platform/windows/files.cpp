@@ -1,6 +1,6 @@
-#include "../platform.h"
-#include "../text/saving.h"
-#include "win32.h"
+#include "platform/platform.h"
+#include "platform/text/saving.h"
+#include "platform/windows/win32.h"
 
 #include <cstdio>
 
@@ -295,7 +295,8 @@ long read_file(const char* name, char* buf, size_t cap, unsigned long long* whol
         return -1;
     }
     LARGE_INTEGER size;
-    if (whole) *whole = GetFileSizeEx(h, &size) ? static_cast<unsigned long long>(size.QuadPart) : 0;
+    if (whole)
+        *whole = GetFileSizeEx(h, &size) ? static_cast<unsigned long long>(size.QuadPart) : 0;
     size_t got = 0;
     while (got < cap) {
         DWORD want = cap - got > (1u << 20) ? (1u << 20) : static_cast<DWORD>(cap - got);

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../text/newest_files.h"
-#include "win32.h"
+#include "platform/text/newest_files.h"
+#include "platform/windows/win32.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ size_t own_files_beginning(const char* prefix, own_file* files, size_t max, size
     size_t kept = 0, len = std::strlen(prefix);
     do {
         if (std::strncmp(e.cFileName, prefix, len) != 0) continue;
-        if (e.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (e.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
         size_t n = std::strlen(e.cFileName);
         if (n >= sizeof(file_name)) continue;
         ++total;
@@ -76,7 +77,7 @@ same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n) {
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? same_bytes::missing
-                                                                       : same_bytes::other;
+                                                                      : same_bytes::other;
     }
     LARGE_INTEGER size;
     bool same = GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) &&
@@ -85,7 +86,8 @@ same_bytes holds_same_bytes(const char* name, const char* bytes, size_t n) {
     for (size_t at = 0; same && at < n;) {
         DWORD want = n - at < sizeof piece ? static_cast<DWORD>(n - at) : sizeof piece;
         DWORD r = 0;
-        same = ReadFile(h, piece, want, &r, nullptr) && r > 0 && std::memcmp(piece, bytes + at, r) == 0;
+        same = ReadFile(h, piece, want, &r, nullptr) && r > 0 &&
+               std::memcmp(piece, bytes + at, r) == 0;
         at += r;
     }
     CloseHandle(h);

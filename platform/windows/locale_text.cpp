@@ -1,6 +1,6 @@
-#include "../locale_text.h"
-#include "../text/utf8.h"
-#include "win32.h"
+#include "platform/locale_text.h"
+#include "platform/text/utf8.h"
+#include "platform/windows/win32.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ bool write_converted(const stream_target& t, UINT cp, const char* p, size_t n) {
     while (n > 0) {
         wchar_t wide[1024];
         size_t take = whole_chars(cp, p, n, sizeof wide / sizeof wide[0]);
-        int w = MultiByteToWideChar(cp, 0, p, static_cast<int>(take), wide, sizeof wide / sizeof wide[0]);
+        int w = MultiByteToWideChar(cp, 0, p, static_cast<int>(take), wide,
+                                    sizeof wide / sizeof wide[0]);
         ok = write_wide(t, wide, w) && ok;
         p += take;
         n -= take;

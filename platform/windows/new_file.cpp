@@ -1,5 +1,5 @@
-#include "../platform.h"
-#include "win32.h"
+#include "platform/platform.h"
+#include "platform/windows/win32.h"
 
 #include <cstdio>
 

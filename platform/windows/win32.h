@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "../platform.h"
+#include "platform/platform.h"
 
 // The code page of the program's texts: GBK.
 constexpr UINT gbk_code_page = 936;

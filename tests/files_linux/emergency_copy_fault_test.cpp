@@ -23,8 +23,10 @@
 
 namespace {
 
-const person zhang{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
-const person li{8, "li", "hunan", "road-2", "13900000000", 1985, 12, 1, "6000.5", "6000.500000", 20, 10};
+const person zhang{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 1, 2,
+                   "300", "300.000000", 22,      5};
+const person li{8,        "li",          "hunan", "road-2", "13900000000", 1985, 12, 1,
+                "6000.5", "6000.500000", 20,      10};
 
 const char* const kinds[] = {"eio", "kill_before", "kill_after"};
 
@@ -68,14 +70,14 @@ void run_table(file_system fs) {
         env.push_back("FAULT_ALWAYS=linkat=eperm,link=eperm,renameat2=einval");
     const std::string whole = image(zhang) + image(li);
     const std::string saved = gbk("工程师信息未保存，已另存为 engineer.txt.save\n");
-    const std::string failed = gbk("工程师信息未保存，另存失败！\n") +
-                               failure_told("engineer.txt.save", "输入/输出错误");
+    const std::string failed =
+        gbk("工程师信息未保存，另存失败！\n") + failure_told("engineer.txt.save", "输入/输出错误");
     std::vector<std::string> calls = counted_calls(env);
     ASSERT_FALSE(calls.empty());
     // The data file is looked at first (there is none here): records it
     // holds byte for byte need no copy.
-    auto made = std::find_if(calls.begin(), calls.end(),
-                             [](const std::string& c) { return c != "lstat"; });
+    auto made =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c != "lstat"; });
     ASSERT_NE(made, calls.end());
     EXPECT_EQ(*made, unnamed ? "open_tmpfile" : "mkstemp");
     // The folder is synced once the copy has its name, so that the name
@@ -153,8 +155,8 @@ TEST(EmergencyCopyFaults, NoNameEverHoldsPartOfTheCopyWithoutLinks) {
 TEST(EmergencyCopyFaults, EarlierCopyStaysWithoutLinks) {
     scratch_dir dir;
     dir.write("engineer.txt.save", "an earlier copy");
-    run_result r = copy_run(dir, {"FAULT_NO_TMPFILE=1",
-                                  "FAULT_ALWAYS=linkat=eperm,link=eperm,renameat2=einval"});
+    run_result r = copy_run(
+        dir, {"FAULT_NO_TMPFILE=1", "FAULT_ALWAYS=linkat=eperm,link=eperm,renameat2=einval"});
     EXPECT_EQ(dir.read("engineer.txt.save"), "an earlier copy");
     EXPECT_EQ(dir.read("engineer.txt.save.1"), image(zhang) + image(li));
     EXPECT_EQ(r.err, gbk("工程师信息未保存，已另存为 engineer.txt.save.1\n"));

@@ -31,13 +31,15 @@
 
 namespace {
 
-const char* const kinds[] = {"eio", "enospc", "eacces", "short", "eintr", "kill_before", "kill_after"};
+const char* const kinds[] = {"eio",   "enospc",      "eacces",    "short",
+                             "eintr", "kill_before", "kill_after"};
 
 const std::string old_data = crafted_records(3);  // three records; the new file has two
 const std::string old_report = "an old report\n";
 
 std::string typed_engineer(int id, const std::string& name) {
-    return "1\n" + std::to_string(id) + "\n" + name + "\nhubei\nroad-1\n13800000000\n1980 1 2\n300\n22\n5\n";
+    return "1\n" + std::to_string(id) + "\n" + name +
+           "\nhubei\nroad-1\n13800000000\n1980 1 2\n300\n22\n5\n";
 }
 
 // Add two, save, report, load, list, end.
@@ -242,33 +244,34 @@ expected expect_of(const table& t, const std::string& name, size_t call, const s
     // The new file is shut (write-only for its maker) before it changes
     // hands, and gets the old file's mode once it has the rest: both are
     // part of the identity it carries.
-    bool identity = name == "fchmod" || name == "fchown" || name == "llistxattr" || name == "lgetxattr" ||
-                    name == "fsetxattr" || name == "fremovexattr" || name == "ioctl_getflags";
+    bool identity = name == "fchmod" || name == "fchown" || name == "llistxattr" ||
+                    name == "lgetxattr" || name == "fsetxattr" || name == "fremovexattr" ||
+                    name == "ioctl_getflags";
     bool writing = call < t.at.load_start;
     bool in_place = t.setup.how == way::in_place;
     // Before its identity is read, the old file is opened (for reading too,
     // where it may be read, as writing in place needs) and locked.
     bool holding = writing && (name == "open" || name == "flock");
     bool released = name == "close" && call >= 2 && t.calls[call - 2] == "rename";
-    bool holding_or_resolving = holding || name == "lstat" || name == "access" ||
-                                name == "fstat" || name == "stat";
+    bool holding_or_resolving =
+        holding || name == "lstat" || name == "access" || name == "fstat" || name == "stat";
     expected e{};
     // A folder that may not be read is not synced; the close after a load
     // or after a file synced in place changes nothing, nor does letting go
     // of the old file once replaced.  In place, the copy of the old bytes
     // is only made where it can be.
-    e.harmless = kind == "short" || kind == "eintr" ||
-                 (name == "open_folder" && kind == "eacces") ||
-                 (name == "close" && (!writing || in_place)) || released ||
-                 (name == "open" && writing && !in_place && kind == "eacces") ||
-                 (in_place && writing && !holding_or_resolving && !writes_the_file(t, name, call)) ||
-                 (in_place && writing && !writes_the_file(t, name, call) &&
-                  keeps_the_old_bytes(t, call));
+    e.harmless =
+        kind == "short" || kind == "eintr" || (name == "open_folder" && kind == "eacces") ||
+        (name == "close" && (!writing || in_place)) || released ||
+        (name == "open" && writing && !in_place && kind == "eacces") ||
+        (in_place && writing && !holding_or_resolving && !writes_the_file(t, name, call)) ||
+        (in_place && writing && !writes_the_file(t, name, call) && keeps_the_old_bytes(t, call));
     // No new file may be made there, or it cannot carry the old one's
     // owner, attributes or flags: the old file is written in place.
     e.in_place = writing && (identity || (making && kind == "eacces"));
-    e.refused = ((making && kind != "eacces") || (name == "access" && kind == "eacces") || holding) &&
-                !e.harmless;
+    e.refused =
+        ((making && kind != "eacces") || (name == "access" && kind == "eacces") || holding) &&
+        !e.harmless;
     return e;
 }
 
@@ -357,15 +360,16 @@ void check_saving(const table& t, size_t call, const std::string& kind, const ou
             // Killed while it is written over, the file is torn; the copy
             // "NAME~" beside it then holds the old bytes whole.
             for (const auto& left : o.leftovers) {
-                EXPECT_TRUE(left.first == "engineer.txt~" || left.first == "report.txt~") << left.first;
+                EXPECT_TRUE(left.first == "engineer.txt~" || left.first == "report.txt~")
+                    << left.first;
             }
             auto copy = [&](const char* name) {
                 auto left = o.leftovers.find(name);
                 return left == o.leftovers.end() ? std::string("none") : left->second;
             };
-            EXPECT_TRUE(o.data.bytes == old_data || o.data.bytes == new_data ||
-                        (o.data.bytes == uncut(new_data, old_data) &&
-                         copy("engineer.txt~") == old_data))
+            EXPECT_TRUE(
+                o.data.bytes == old_data || o.data.bytes == new_data ||
+                (o.data.bytes == uncut(new_data, old_data) && copy("engineer.txt~") == old_data))
                 << "data file torn without a whole copy of the old bytes";
             EXPECT_TRUE(o.report.bytes == old_report || o.report.bytes == new_report ||
                         (o.report.bytes == uncut(new_report, old_report) &&
@@ -404,7 +408,8 @@ void check_saving(const table& t, size_t call, const std::string& kind, const ou
 
     // Each operation told exactly one outcome.
     const std::string cannot_write = gbk("不能写文件!\n");
-    EXPECT_TRUE(saved || save == cannot_write || save == gbk("不能打开文件，请按任意键结束！\n")) << save;
+    EXPECT_TRUE(saved || save == cannot_write || save == gbk("不能打开文件，请按任意键结束！\n"))
+        << save;
     EXPECT_TRUE(reported || report == cannot_write || report == gbk("文件打不开！\n")) << report;
     bool loaded = load.empty();
     EXPECT_TRUE(loaded || load == gbk("文件打不开！\n")) << load;
@@ -449,7 +454,8 @@ void check_saving(const table& t, size_t call, const std::string& kind, const ou
     }
 
     // A load that failed changed nothing: the two typed records stay.
-    size_t records = count_of(o.r.out, "----------------------------------------------------------\n" + gbk("第"));
+    size_t records = count_of(
+        o.r.out, "----------------------------------------------------------\n" + gbk("第"));
     EXPECT_EQ(records, loaded ? o.data.bytes.size() / 160 : 2u);
 
     // Each failed operation tells on standard error why: the error the
@@ -472,7 +478,8 @@ void check_saving(const table& t, size_t call, const std::string& kind, const ou
 
 // Checks one spoiled run; the trace names it.
 void check(const table& t, size_t call, const std::string& kind, const outcome& o) {
-    std::string save = shown_by(o.r.out, 6), report = shown_by(o.r.out, 10), load = shown_by(o.r.out, 11);
+    std::string save = shown_by(o.r.out, 6), report = shown_by(o.r.out, 10),
+                load = shown_by(o.r.out, 11);
     bool saved = save == gbk("信息保存成功！\n");
     bool reported = report == gbk("报表生成成功！\n");
     if (call < t.at.save_start) return check_keeping(o, kind, saved, reported, load);
@@ -498,10 +505,10 @@ bool has(const std::vector<std::string>& calls, const char* name) {
 // The calls each way must make, so that each is failed once.
 std::vector<const char*> expected_calls(const run_setup& setup) {
     if (setup.how == way::in_place)
-        return {"open", "flock", "fstat", "pread", "open_tmpfile", "linkat", "pwrite", "ftruncate",
-                "fsync", "unlink", "close"};
-    std::vector<const char*> calls{"open", "flock", "stat", "fchown", "llistxattr", "ioctl_getflags",
-                                   "fchmod", "write", "fsync", "rename"};
+        return {"open",   "flock",     "fstat", "pread",  "open_tmpfile", "linkat",
+                "pwrite", "ftruncate", "fsync", "unlink", "close"};
+    std::vector<const char*> calls{"open",           "flock",  "stat",  "fchown", "llistxattr",
+                                   "ioctl_getflags", "fchmod", "write", "fsync",  "rename"};
     calls.push_back(setup.attribute ? "fsetxattr" : "fremovexattr");
     if (setup.attribute) calls.push_back("lgetxattr");
     return calls;

@@ -26,7 +26,6 @@ const person zhang{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 
 const person li{12,     "li",          "guangdong", "road-2", "13911112222", 1990, 12, 31,
                 "4500", "4500.000000", 20,          3};
 
-
 bool have_tools() {
     return succeeds(
         "{ command -v setfacl && command -v getfacl && command -v setfattr && command -v getfattr; "
@@ -281,12 +280,11 @@ TEST_P(FileInPlaceFailure, OldBytesStay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileInPlaceFailure,
-    ::testing::Values(
-        in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"), gbk("不能写文件!\n"),
-                         "文件超出了允许的大小"},
-        in_place_failure{"FileTooLargeToKeep", 64 * 1024 + 1, -1,
-                         gbk("不能打开文件，请按任意键结束！\n"), gbk("文件打不开！\n"),
-                         "文件超出了允许的大小"}),
+    ::testing::Values(in_place_failure{"WriteCutShort", 80, 200, gbk("不能写文件!\n"),
+                                       gbk("不能写文件!\n"), "文件超出了允许的大小"},
+                      in_place_failure{"FileTooLargeToKeep", 64 * 1024 + 1, -1,
+                                       gbk("不能打开文件，请按任意键结束！\n"),
+                                       gbk("文件打不开！\n"), "文件超出了允许的大小"}),
     [](const ::testing::TestParamInfo<in_place_failure>& i) { return std::string(i.param.name); });
 
 // The largest file kept in memory, one byte short of the one refused, is

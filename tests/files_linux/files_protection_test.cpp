@@ -109,7 +109,8 @@ void PrintTo(const operation& o, std::ostream* os) { *os << o.name; }
 // on standard error, and the flag still unset, so that the end is refused
 // too.
 void expect_refused(const operation& op, const plain_run& r, const std::string& reason) {
-    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()), std::string::npos)
+    EXPECT_NE(r.out.find(echo_gbk(std::atoi(op.typed)) + op.cannot_open + menu_gbk()),
+              std::string::npos)
         << utf8(r.out);
     EXPECT_EQ(r.out.find(op.success), std::string::npos);
     EXPECT_EQ(r.err, failure_told(op.file, reason) + gbk("输入已结束，工程师信息未保存！\n"));
@@ -423,7 +424,8 @@ TEST_P(FileInPlace, HardLinkInSharedFolderIsCut) {
         {"group folder without the sticky bit", 0770, me, me, me, outcome::written_through},
         {"shared folder, its owner's file I may write", 01777, nobody, nobody, 1, outcome::refused},
     };
-    const std::string told = gbk(op.file + " 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\n");
+    const std::string told =
+        gbk(op.file + " 另有硬链接：在他人可写的文件夹里写成了新文件，其他链接仍是旧内容\n");
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.runner != me && me != 0) continue;  // another user needs root

@@ -35,7 +35,9 @@ void write_output(void* ctx, const char* bytes, size_t n) {
     if (c.keep) c.out.append(bytes, n);
 }
 
-void write_error(void* ctx, const char* bytes, size_t n) { static_cast<buffer_console*>(ctx)->err.append(bytes, n); }
+void write_error(void* ctx, const char* bytes, size_t n) {
+    static_cast<buffer_console*>(ctx)->err.append(bytes, n);
+}
 void clear(void* ctx) { ++static_cast<buffer_console*>(ctx)->clears; }
 void colors(void* ctx) { ++static_cast<buffer_console*>(ctx)->color_sets; }
 

@@ -21,8 +21,8 @@ struct buffer_console {
                              // all that fits, in a pattern seeded by it
     bool keep = true;        // keep standard output in `out`, or only count it
 
-    std::string out;          // standard output, when kept
-    size_t out_bytes = 0;     // all bytes of standard output
+    std::string out;       // standard output, when kept
+    size_t out_bytes = 0;  // all bytes of standard output
     bool out_had_nul = false;
     size_t empty_writes = 0;  // writes of no bytes at all
     std::string err;          // standard error, always kept

@@ -228,8 +228,9 @@ bool session::wait_for(const std::string& bytes, int times) {
         bool ended = !pump(50) && out_fd < 0 && err_fd < 0;
         if (ended || std::chrono::steady_clock::now() > deadline) {
             // What the failed assertion cannot show: why the wait ended.
-            std::cerr << (ended ? "the program closed its output" : "timed out") << " before showing the awaited text; "
-                      << out.size() << " bytes of output; standard error: [" << err << "]\n";
+            std::cerr << (ended ? "the program closed its output" : "timed out")
+                      << " before showing the awaited text; " << out.size()
+                      << " bytes of output; standard error: [" << err << "]\n";
             return false;
         }
     }
@@ -256,7 +257,8 @@ run_result session::wait_end() {
     return r;
 }
 
-run_result run_program(const scratch_dir& dir, const std::string& input, const run_options& options) {
+run_result run_program(const scratch_dir& dir, const std::string& input,
+                       const run_options& options) {
     session s(dir, options);
     s.send(input);
     return s.finish();

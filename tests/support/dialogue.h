@@ -33,7 +33,7 @@ struct scratch_dir {
     std::string path;
     std::string file(const std::string& name) const { return path + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;  // bytes as they are
+    std::string read(const std::string& name) const;       // bytes as they are
     std::string read_text(const std::string& name) const;  // "\r\n" as "\n" when CRLF
     bool exists(const std::string& name) const;
     std::vector<std::string> names() const;  // what the directory holds, sorted
@@ -43,7 +43,7 @@ struct run_options {
     std::vector<std::string> args;  // the program's arguments
     std::vector<std::string> env;   // "NAME=value", set in its environment
     std::string stdout_path;        // a file for standard output instead of the pipe
-    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; SIGXFSZ ignored
+    long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; SIGXFSZ ignored
     // Another user to run as (needs root): -1 for the test's own.
     long uid = -1, gid = -1;
     std::vector<unsigned> groups;  // that user's supplementary groups
@@ -61,7 +61,7 @@ struct session {
     // Waits until standard output has shown `bytes` `times` times in all.
     // Returns false on timeout or when the program ended first.
     bool wait_for(const std::string& bytes, int times = 1);
-    run_result finish();  // closes standard input and waits for the end
+    run_result finish();    // closes standard input and waits for the end
     run_result wait_end();  // waits for the end, standard input left open
 
     int pid = -1;
@@ -73,14 +73,13 @@ struct session {
 bool under_launcher();  // an emulator stands between test and program
 bool crlf_text();
 
-
 // Bytes that look like nothing in particular, the same on every run.
 std::string noise(size_t n, uint32_t seed);
 
 // The 22 lines of the menu and the prompt after it, as the program prints
 // them, in GBK.
 std::string menu_gbk();
-std::string menu_utf8();  // the same, as UTF-8 text
+std::string menu_utf8();   // the same, as UTF-8 text
 std::string prompt_gbk();  // 请输入您的选择：
 
 // The screen's part from the echo of a choice: "您的选择是：N\n\n".

@@ -35,8 +35,8 @@ inline void expect_ending(const run_result& r, ending how, const std::string& to
             EXPECT_EQ(r.status, 0);
             break;
         case ending::warned:
-            EXPECT_TRUE(ends_with(r.out, gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n") + menu_gbk() +
-                                             prompt_gbk()))
+            EXPECT_TRUE(ends_with(r.out, gbk("工程师信息未保存，请选择6保存，否则数据丢失！\n") +
+                                             menu_gbk() + prompt_gbk()))
                 << "no warning about unsaved records";
             EXPECT_EQ(r.err, told + gbk("输入已结束，工程师信息未保存！\n"));
             EXPECT_EQ(r.status, 1);

@@ -35,7 +35,9 @@ uint32_t get_u32(const std::string& rec, size_t at) {
     return v;
 }
 
-int32_t get_i32(const std::string& rec, size_t at) { return static_cast<int32_t>(get_u32(rec, at)); }
+int32_t get_i32(const std::string& rec, size_t at) {
+    return static_cast<int32_t>(get_u32(rec, at));
+}
 
 float get_f32(const std::string& rec, size_t at) {
     uint32_t bits = get_u32(rec, at);
@@ -62,7 +64,9 @@ void put_text(std::string& rec, size_t at, size_t width, const std::string& byte
     if (bytes.size() < width) rec[at + bytes.size()] = '\0';
 }
 
-std::string record_of(const std::string& file, size_t k) { return file.substr(k * record::size, record::size); }
+std::string record_of(const std::string& file, size_t k) {
+    return file.substr(k * record::size, record::size);
+}
 
 namespace {
 
@@ -71,9 +75,9 @@ std::string num(int32_t v) { return std::to_string(v); }
 }  // namespace
 
 std::string typed_fields(const person& p) {
-    return gbk(p.name + "\n" + p.native_place + "\n" + p.address + "\n" + p.phone + "\n" + num(p.birth_year) + " " +
-               num(p.birth_month) + " " + num(p.birth_day) + "\n" + p.wage_typed + "\n" + num(p.work_days) + "\n" +
-               num(p.work_years) + "\n");
+    return gbk(p.name + "\n" + p.native_place + "\n" + p.address + "\n" + p.phone + "\n" +
+               num(p.birth_year) + " " + num(p.birth_month) + " " + num(p.birth_day) + "\n" +
+               p.wage_typed + "\n" + num(p.work_days) + "\n" + num(p.work_years) + "\n");
 }
 
 std::string typed_add(const person& p) { return "1\n" + num(p.id) + "\n" + typed_fields(p); }

@@ -14,8 +14,9 @@ constexpr size_t size = 160;
 
 // Where each field starts, and the width of each text.
 constexpr size_t id = 0, basic_wage = 4, work_days = 8, work_years = 12, reserved_amount = 16,
-                 gap_after_amount = 20, salary = 24, name = 32, native_place = 52, address = 72, phone = 122,
-                 birth_year = 144, birth_month = 148, birth_day = 152, gap_at_end = 156;
+                 gap_after_amount = 20, salary = 24, name = 32, native_place = 52, address = 72,
+                 phone = 122, birth_year = 144, birth_month = 148, birth_day = 152,
+                 gap_at_end = 156;
 constexpr size_t name_width = 20, native_place_width = 20, address_width = 50, phone_width = 22;
 
 }  // namespace record
@@ -36,7 +37,8 @@ void put_bytes(std::string& rec, size_t at, const std::string& bytes);
 
 // A text field: the text's bytes, then `rest` to the end of the field,
 // with one NUL right after the text when it is shorter than the field.
-void put_text(std::string& rec, size_t at, size_t width, const std::string& bytes, char rest = '\0');
+void put_text(std::string& rec, size_t at, size_t width, const std::string& bytes,
+              char rest = '\0');
 
 // The `k`-th record of a data file's bytes.
 std::string record_of(const std::string& file, size_t k);

@@ -5,9 +5,9 @@
 // wait at a full row's end before the next character wraps, and the moves
 // and erases a typed line is drawn with (CR, LF, BS, "ESC [ n A/B/C/D",
 // "ESC [ J"), and what the program writes around it ("ESC [ K", "ESC [ H",
-// "ESC [ 2 J"; colours and questions change no cell).  The bytes come through the terminal's output mode as the
-// program leaves it: LF starts the next row at its first column.  Rows grow
-// downwards as needed; nothing scrolls away.
+// "ESC [ 2 J"; colours and questions change no cell).  The bytes come through the terminal's output
+// mode as the program leaves it: LF starts the next row at its first column.  Rows grow downwards
+// as needed; nothing scrolls away.
 
 #include <cstddef>
 #include <string>

@@ -25,10 +25,14 @@ TEST(LoadedRecord, BytesNoGbkCharacterShowAsQuestionMarks) {
     scratch_dir scratch;
     person p{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
     std::string rec = image(p);
-    put_text(rec, record::name, record::name_width, "a\xFF" "b\xA1\x40" "c");
+    put_text(rec, record::name, record::name_width,
+             "a\xFF"
+             "b\xA1\x40"
+             "c");
     scratch.write("engineer.txt", rec);
 
-    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal, "C.UTF-8");
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8");
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("11\r");
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
@@ -36,7 +40,8 @@ TEST(LoadedRecord, BytesNoGbkCharacterShowAsQuestionMarks) {
     ASSERT_TRUE(session.wait_for("工作年限:5")) << session.output();
     session.type("\x04");
     int status = session.finish();
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "wait status " << status;
 
     const std::string screen = without_carriage_returns(session.output());
     EXPECT_NE(screen.find("\n姓名：a?b?c\n籍贯：hubei\n"), std::string::npos) << screen;
@@ -88,15 +93,22 @@ TEST(LoadedRecord, FieldsAndNamesReachEveryCharsetAsWholeCharacters) {
         }
         std::setlocale(LC_CTYPE, "C");
         scratch_dir scratch;
-        person p{7, "zhang", "hubei", "road-1", "13800000000", 1980, 1, 2, "300", "300.000000", 22, 5};
+        person p{7,     "zhang",      "hubei", "road-1", "13800000000", 1980, 1, 2,
+                 "300", "300.000000", 22,      5};
         std::string rec = image(p);
         put_text(rec, record::name, record::name_width,
-                 "a\x9B" "31m\x80" "b\x1B[2J\x9B\x40" "c\xD5");
+                 "a\x9B"
+                 "31m\x80"
+                 "b\x1B[2J\x9B\x40"
+                 "c\xD5");
         scratch.write("engineer.txt", rec);
-        scratch.write("engineer.txt.save\x9B" "31m\x1B[2J\xD5", rec);
+        scratch.write(
+            "engineer.txt.save\x9B"
+            "31m\x1B[2J\xD5",
+            rec);
 
-        program_session session(program, scratch.path, stream_kind::terminal,
-                                stream_kind::terminal, c.locale);
+        program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                                c.locale);
         ASSERT_TRUE(session.wait_for(in_charset(choice_prompt, c.charset))) << session.output();
         session.type("11\r");
         ASSERT_TRUE(session.wait_for(in_charset(choice_prompt, c.charset))) << session.output();
@@ -121,14 +133,18 @@ TEST(LoadedRecord, FieldsAndNamesReachEveryCharsetAsWholeCharacters) {
 TEST(TypedAtAGbkTerminal, OneBackspaceLeavesNoHalfCharacter) {
     const char* gbk_locale = "zh_CN.GBK";
     if (std::setlocale(LC_CTYPE, gbk_locale) == nullptr) {
-        GTEST_SKIP() << "the locale " << gbk_locale << " is not installed (.ci/terminal.sh makes it)";
+        GTEST_SKIP() << "the locale " << gbk_locale
+                     << " is not installed (.ci/terminal.sh makes it)";
     }
     std::setlocale(LC_CTYPE, "C");
     scratch_dir scratch;
-    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal, gbk_locale);
-    session.type("1\r7\r\xD5\xC5\xC8\xFD\x7F\rhubei\rroad-1\r13800000000\r1980 1 2\r300\r22\r5\r6\r0\r");
+    program_session session(program, scratch.path, stream_kind::terminal, stream_kind::terminal,
+                            gbk_locale);
+    session.type(
+        "1\r7\r\xD5\xC5\xC8\xFD\x7F\rhubei\rroad-1\r13800000000\r1980 1 2\r300\r22\r5\r6\r0\r");
     int status = session.finish();
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status;
 
     const std::string rec = record_of(scratch.read("engineer.txt"), 0);
     EXPECT_EQ(rec.substr(record::name, 3), std::string("\xD5\xC5\0", 3));

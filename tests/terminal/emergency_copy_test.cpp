@@ -28,8 +28,10 @@ const std::string program = ENGINEERS_PROGRAM;
 const std::string choice_prompt = "请输入您的选择：";
 const std::string reset = "\x1b[0m";
 
-const person zhang{7, "张三", "北京", "长安街", "13800000000", 1990, 5, 6, "5000", "5000.000000", 22, 3};
-const person li{8, "李四", "上海", "南京路", "13900000000", 1985, 12, 1, "6000.5", "6000.500000", 20, 10};
+const person zhang{7,      "张三",        "北京", "长安街", "13800000000", 1990, 5, 6,
+                   "5000", "5000.000000", 22,     3};
+const person li{8,        "李四",        "上海", "南京路", "13900000000", 1985, 12, 1,
+                "6000.5", "6000.500000", 20,     10};
 
 // What choice 6 writes for the roster of zhang and li, typed through pipes
 // in a run of its own.
@@ -84,8 +86,8 @@ std::unique_ptr<program_session> start(const std::string& dir, const scratch_dir
     if (o.ignored != 0) setup.ignored.push_back(o.ignored);
     if (o.file_size_limit != RLIM_INFINITY) setup.ignored.push_back(SIGXFSZ);
     mode_t mask = umask(0377);
-    auto session = std::make_unique<program_session>(command, dir, stream_kind::terminal, stream_kind::terminal,
-                                                     "C.UTF-8", setup);
+    auto session = std::make_unique<program_session>(command, dir, stream_kind::terminal,
+                                                     stream_kind::terminal, "C.UTF-8", setup);
     umask(mask);
     setrlimit(RLIMIT_FSIZE, &limit);
     if (no_root) prctl(PR_SET_SECUREBITS, bits);
@@ -125,7 +127,7 @@ struct ending_case {
     bool hang_up;     // the terminal's master side closed instead
     bool behind_shell;
     before setup;
-    const char* copy;  // the name the copy gets; null: none is made
+    const char* copy;              // the name the copy gets; null: none is made
     const char* reason = nullptr;  // why none could be made
 };
 
@@ -151,15 +153,18 @@ TEST_P(EndedAtMenu, LeavesTheUnsavedRecordsInANewFile) {
     }
     // What the folder holds in the end.
     std::vector<std::string> names;
-    if (c.setup == before::copy_there || c.setup == before::link_there) names.push_back("engineer.txt.save");
+    if (c.setup == before::copy_there || c.setup == before::link_there)
+        names.push_back("engineer.txt.save");
     if (c.setup == before::saved) names.push_back("engineer.txt");
     if (c.copy != nullptr) names.push_back(c.copy);
     std::sort(names.begin(), names.end());
 
     // Room for one record and a piece of the next.
     rlim_t room = c.setup == before::no_room_for_copy ? record::size + 40 : RLIM_INFINITY;
-    auto session = start(scratch.path, aside, {0, c.setup == before::read_only_folder, c.behind_shell, room});
-    if (!session) GTEST_SKIP() << "root cannot give up its power over file modes here (no CAP_SETPCAP)";
+    auto session =
+        start(scratch.path, aside, {0, c.setup == before::read_only_folder, c.behind_shell, room});
+    if (!session)
+        GTEST_SKIP() << "root cannot give up its power over file modes here (no CAP_SETPCAP)";
     ASSERT_TRUE(session->wait_for(choice_prompt)) << session->output();
     ASSERT_TRUE(add(*session, zhang)) << session->output();
     ASSERT_TRUE(add(*session, li)) << session->output();
@@ -203,24 +208,29 @@ TEST_P(EndedAtMenu, LeavesTheUnsavedRecordsInANewFile) {
         ASSERT_NE(c.reason, nullptr) << "a failed copy's row says why";
         said = "\n工程师信息未保存，另存失败！\nengineer.txt.save：" + std::string(c.reason) + "\n";
     }
-    EXPECT_TRUE(ends_with(without_carriage_returns(session->output()), reset + said)) << session->output();
+    EXPECT_TRUE(ends_with(without_carriage_returns(session->output()), reset + said))
+        << session->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, EndedAtMenu,
     ::testing::Values(
         ending_case{"Hangup", SIGHUP, nullptr, true, false, before::nothing, "engineer.txt.save"},
-        ending_case{"HangupBehindAShell", SIGHUP, nullptr, true, true, before::nothing, "engineer.txt.save"},
+        ending_case{"HangupBehindAShell", SIGHUP, nullptr, true, true, before::nothing,
+                    "engineer.txt.save"},
         ending_case{"Term", SIGTERM, nullptr, false, false, before::nothing, "engineer.txt.save"},
         ending_case{"CtrlC", SIGINT, "\x03", false, false, before::nothing, "engineer.txt.save"},
-        ending_case{"CtrlBackslash", SIGQUIT, "\x1c", false, false, before::nothing, "engineer.txt.save"},
+        ending_case{"CtrlBackslash", SIGQUIT, "\x1c", false, false, before::nothing,
+                    "engineer.txt.save"},
         ending_case{"SavedRoster", SIGTERM, nullptr, false, false, before::saved, nullptr},
-        ending_case{"CopyAlreadyThere", SIGTERM, nullptr, false, false, before::copy_there, "engineer.txt.save.1"},
-        ending_case{"LinkAlreadyThere", SIGHUP, nullptr, true, false, before::link_there, "engineer.txt.save.1"},
-        ending_case{"ReadOnlyFolder", SIGTERM, nullptr, false, false, before::read_only_folder, nullptr,
-                    "没有权限"},
-        ending_case{"NoRoomForTheCopy", SIGTERM, nullptr, false, false, before::no_room_for_copy, nullptr,
-                    "文件超出了允许的大小"}),
+        ending_case{"CopyAlreadyThere", SIGTERM, nullptr, false, false, before::copy_there,
+                    "engineer.txt.save.1"},
+        ending_case{"LinkAlreadyThere", SIGHUP, nullptr, true, false, before::link_there,
+                    "engineer.txt.save.1"},
+        ending_case{"ReadOnlyFolder", SIGTERM, nullptr, false, false, before::read_only_folder,
+                    nullptr, "没有权限"},
+        ending_case{"NoRoomForTheCopy", SIGTERM, nullptr, false, false, before::no_room_for_copy,
+                    nullptr, "文件超出了允许的大小"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -251,14 +261,17 @@ TEST_P(EndedMidway, CopiesTheRecordsAsBefore) {
     session->send_signal(SIGTERM);
     int status = session->finish();
 
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << "wait status " << status;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt.save"});
-    EXPECT_EQ(scratch.read("engineer.txt.save"), saved_roster().substr(0, c.records_in_copy * record::size));
+    EXPECT_EQ(scratch.read("engineer.txt.save"),
+              saved_roster().substr(0, c.records_in_copy * record::size));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, EndedMidway,
                          ::testing::Values(midway_case{"AddingAfterTheName", 1, "1\r8\r王五\r", 1},
-                                           midway_case{"ModifyingAfterTheName", 2, "4\r1\r王五\r", 2}),
+                                           midway_case{"ModifyingAfterTheName", 2, "4\r1\r王五\r",
+                                                       2}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -278,7 +291,8 @@ TEST_F(EmergencyCopy, SignalIgnoredAtStartStaysIgnored) {
     session->hang_up();
     int status = session->finish();
 
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "wait status " << status;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"engineer.txt.save"});
 }
 

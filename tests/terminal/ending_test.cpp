@@ -38,16 +38,18 @@ namespace {
 using steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const person zhang{7, "张三", "北京", "长安街", "13800000000", 1990, 5, 6, "5000", "5000.000000", 22, 3};
-const person li{8, "李四", "上海", "南京路", "13900000000", 1985, 12, 1, "6000.5", "6000.500000", 20, 10};
+const person zhang{7,      "张三",        "北京", "长安街", "13800000000", 1990, 5, 6,
+                   "5000", "5000.000000", 22,     3};
+const person li{8,        "李四",        "上海", "南京路", "13900000000", 1985, 12, 1,
+                "6000.5", "6000.500000", 20,     10};
 
 const std::string menu_prompt = "请输入您的选择：";
 
 enum class wiring {
-    pipes,       // standard input and output pipes, standard error a file
-    terminal,    // all three one terminal, the program in its foreground
-    background,  // the same, until the session's leader takes the terminal
-    started_behind,  // the same, the leader keeping the terminal from the start
+    pipes,                         // standard input and output pipes, standard error a file
+    terminal,                      // all three one terminal, the program in its foreground
+    background,                    // the same, until the session's leader takes the terminal
+    started_behind,                // the same, the leader keeping the terminal from the start
     started_behind_without_input,  // the same, standard input /dev/null
     // Started behind, at a terminal that lets a background job write
     // (stty -tostop) and a plain one (no modes of the program's own): only
@@ -109,9 +111,9 @@ std::vector<std::string> environment(const char* term) {
 
 // Where standard error goes when the other two are pipes.
 enum class error_to {
-    file,        // a file the test reads afterwards
+    file,         // a file the test reads afterwards
     closed_pipe,  // a pipe nobody will ever read
-    pipe,        // a pipe the test reads once the program has ended
+    pipe,         // a pipe the test reads once the program has ended
 };
 
 struct start_plan {
@@ -511,28 +513,32 @@ struct ending_case {
     error_to error;
     const char* term;
     // What the end must be.
-    int sig;          // the signal that ends it; 0: it exits with status 1
+    int sig;  // the signal that ends it; 0: it exits with status 1
     // The copy's name by its number; -1: no copy is made; kept_aside: the
     // copy keeps its temporary name, every name of the row being taken.
     int copy_number;
-    int records;      // the copy holds zhang, or zhang and li
-    const char* said;  // standard error, when it is a file or read; null: not looked at
+    int records;        // the copy holds zhang, or zhang and li
+    const char* said;   // standard error, when it is a file or read; null: not looked at
     const char* shown;  // the terminal shows this at the end; null: nothing looked for
-    bool kept_six;     // engineer.txt still holds the six records
+    bool kept_six;      // engineer.txt still holds the six records
 };
 
 void PrintTo(const ending_case& c, std::ostream* os) { *os << c.label; }
 
 std::string copied(int records) { return records == 2 ? image(zhang) + image(li) : image(zhang); }
 
-std::string saved_as(int number) { return "工程师信息未保存，已另存为 " + copy_name(number) + "\n"; }
+std::string saved_as(int number) {
+    return "工程师信息未保存，已另存为 " + copy_name(number) + "\n";
+}
 
-const std::string copy_failed = "工程师信息未保存，另存失败！\nengineer.txt.save：文件超出了允许的大小\n";
+const std::string copy_failed =
+    "工程师信息未保存，另存失败！\nengineer.txt.save：文件超出了允许的大小\n";
 
 constexpr int kept_aside = 100;
 
 // The one name the run made beside the copies that were there before.
-std::string made_beside(const std::vector<std::string>& before, const std::vector<std::string>& left) {
+std::string made_beside(const std::vector<std::string>& before,
+                        const std::vector<std::string>& left) {
     for (const std::string& n : left) {
         if (std::find(before.begin(), before.end(), n) == before.end()) return n;
     }
@@ -587,24 +593,29 @@ TEST_P(Ending, KeepsTheRecords) {
     std::vector<std::string> left = dir.names();
     std::string listed;
     for (const std::string& n : left) {
-        if (std::find(before.begin(), before.end(), n) == before.end() || n.compare(0, 17, "engineer.txt.save") != 0)
+        if (std::find(before.begin(), before.end(), n) == before.end() ||
+            n.compare(0, 17, "engineer.txt.save") != 0)
             listed += " " + n;
     }
     if (before.size() > 2) {
-        listed += (listed.empty() ? " the " : " and the ") + std::to_string(before.size()) + " copies there before";
+        listed += (listed.empty() ? " the " : " and the ") + std::to_string(before.size()) +
+                  " copies there before";
     }
     if (listed.empty()) listed = " nothing";
     std::printf("%-34s ended %.3f s after its cause; left:%s\n", c.label, p.took, listed.c_str());
     ASSERT_NE(p.status, -1) << "still running 5 s after its cause";
     EXPECT_LT(p.took, 1.0) << "the end took too long";
     if (c.sig != 0) {
-        EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == c.sig) << "wait status " << p.status;
+        EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == c.sig)
+            << "wait status " << p.status;
     } else {
-        EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << "wait status " << p.status;
+        EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1)
+            << "wait status " << p.status;
     }
 
     std::vector<std::string> expected = before;
-    std::string copy = c.copy_number == kept_aside ? made_beside(before, left) : copy_name(c.copy_number);
+    std::string copy =
+        c.copy_number == kept_aside ? made_beside(before, left) : copy_name(c.copy_number);
     if (c.copy_number == kept_aside) {
         EXPECT_EQ(copy.compare(0, 18, "engineer.txt.save-"), 0) << "no copy kept aside: " << copy;
         EXPECT_EQ(copy.size(), 24u) << copy;
@@ -637,7 +648,8 @@ TEST_P(Ending, KeepsTheRecords) {
     if (c.how != wiring::pipes) {
         termios modes{};
         ASSERT_EQ(tcgetattr(p.typing, &modes), 0);
-        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON)) << "the terminal was not put back";
+        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON))
+            << "the terminal was not put back";
     }
 }
 
@@ -651,42 +663,50 @@ const std::string term_saved_99 = saved_as(99);
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ending,
     ::testing::Values(
-        ending_case{"TermWithEndlessInput", wiring::pipes, nullptr, term_with_endless_input, RLIM_INFINITY, error_to::file,
-                    "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
-        ending_case{"TermWithOutputUnread", wiring::pipes, nullptr, term_with_output_unread, RLIM_INFINITY, error_to::file,
-                    "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
+        ending_case{"TermWithEndlessInput", wiring::pipes, nullptr, term_with_endless_input,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 0, 1, term_saved.c_str(),
+                    nullptr, false},
+        ending_case{"TermWithOutputUnread", wiring::pipes, nullptr, term_with_output_unread,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 0, 1, term_saved.c_str(),
+                    nullptr, false},
         // The same, standard error a second pipe: the copy's name reaches it.
-        ending_case{"TermWithOutputUnreadErrorsPiped", wiring::pipes, nullptr, term_with_output_unread,
-                    RLIM_INFINITY, error_to::pipe, "dumb", SIGTERM, 0, 1, term_saved.c_str(), nullptr, false},
-        ending_case{"TermAtTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_terminal,
-                    RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
-        ending_case{"TermAtIdleTerminalStoppedByCtrlS", wiring::terminal, nullptr, term_at_stopped_idle_terminal,
-                    RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1, nullptr, nullptr, false},
-        ending_case{"TermWhenStoppedInBackground", wiring::background, nullptr, term_when_stopped_in_background,
-                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 0, 1, nullptr, "已另存为 engineer.txt.save", false},
-        ending_case{"TermWhenStartedInBackground", wiring::started_behind, nullptr,
-                    term_when_started_in_background, RLIM_INFINITY, error_to::file, "xterm", SIGTERM, -1, 0, nullptr,
-                    nullptr, false},
-        ending_case{"TermWhenStartedInBackgroundWithoutInput", wiring::started_behind_without_input, nullptr,
-                    term_when_started_in_background, RLIM_INFINITY, error_to::file, "xterm", SIGTERM, -1, 0, nullptr,
-                    nullptr, false},
-        ending_case{"TermWhenStartedInBackgroundAtAPlainTerminal", wiring::started_behind_writing_freely,
-                    nullptr, term_when_started_in_background, RLIM_INFINITY, error_to::file, "dumb", SIGTERM, -1, 0,
+        ending_case{"TermWithOutputUnreadErrorsPiped", wiring::pipes, nullptr,
+                    term_with_output_unread, RLIM_INFINITY, error_to::pipe, "dumb", SIGTERM, 0, 1,
+                    term_saved.c_str(), nullptr, false},
+        ending_case{"TermAtTerminalStoppedByCtrlS", wiring::terminal, nullptr,
+                    term_at_stopped_terminal, RLIM_INFINITY, error_to::file, "xterm", SIGTERM, 0, 1,
                     nullptr, nullptr, false},
-        ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::file, "dumb", 0, 0,
-                    1, broken_output.c_str(), nullptr, false},
-        ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY, error_to::closed_pipe,
-                    "dumb", 0, 0, 1, nullptr, nullptr, false},
-        ending_case{"SizeLimitSavingInPlace", wiring::pipes, six_saved_linked, save_past_the_limit, 1024, error_to::file,
-                    "dumb", 0, -1, 0, size_stopped.c_str(), nullptr, true},
-        ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024, error_to::file, "dumb",
-                    0, -1, 0, size_stopped.c_str(), nullptr, true},
-        ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200, error_to::file, "dumb", SIGTERM, -1,
-                    0, copy_failed.c_str(), nullptr, false},
-        ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one, RLIM_INFINITY, error_to::file,
-                    "dumb", SIGTERM, 99, 1, term_saved_99.c_str(), nullptr, false},
-        ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one, RLIM_INFINITY, error_to::file, "dumb",
-                    SIGTERM, kept_aside, 1, nullptr, nullptr, false}),
+        ending_case{"TermAtIdleTerminalStoppedByCtrlS", wiring::terminal, nullptr,
+                    term_at_stopped_idle_terminal, RLIM_INFINITY, error_to::file, "xterm", SIGTERM,
+                    0, 1, nullptr, nullptr, false},
+        ending_case{"TermWhenStoppedInBackground", wiring::background, nullptr,
+                    term_when_stopped_in_background, RLIM_INFINITY, error_to::file, "dumb", SIGTERM,
+                    0, 1, nullptr, "已另存为 engineer.txt.save", false},
+        ending_case{"TermWhenStartedInBackground", wiring::started_behind, nullptr,
+                    term_when_started_in_background, RLIM_INFINITY, error_to::file, "xterm",
+                    SIGTERM, -1, 0, nullptr, nullptr, false},
+        ending_case{"TermWhenStartedInBackgroundWithoutInput", wiring::started_behind_without_input,
+                    nullptr, term_when_started_in_background, RLIM_INFINITY, error_to::file,
+                    "xterm", SIGTERM, -1, 0, nullptr, nullptr, false},
+        ending_case{"TermWhenStartedInBackgroundAtAPlainTerminal",
+                    wiring::started_behind_writing_freely, nullptr, term_when_started_in_background,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, -1, 0, nullptr, nullptr, false},
+        ending_case{"ReaderGoneAway", wiring::pipes, nullptr, reader_goes_away, RLIM_INFINITY,
+                    error_to::file, "dumb", 0, 0, 1, broken_output.c_str(), nullptr, false},
+        ending_case{"ReaderGoneAwayErrorsToo", wiring::pipes, nullptr, reader_goes_away,
+                    RLIM_INFINITY, error_to::closed_pipe, "dumb", 0, 0, 1, nullptr, nullptr, false},
+        ending_case{"SizeLimitSavingInPlace", wiring::pipes, six_saved_linked, save_past_the_limit,
+                    1024, error_to::file, "dumb", 0, -1, 0, size_stopped.c_str(), nullptr, true},
+        ending_case{"SizeLimitSavingANewFile", wiring::pipes, six_saved, save_past_the_limit, 1024,
+                    error_to::file, "dumb", 0, -1, 0, size_stopped.c_str(), nullptr, true},
+        ending_case{"SizeLimitOnTheCopy", wiring::pipes, nullptr, term_after_two, 200,
+                    error_to::file, "dumb", SIGTERM, -1, 0, copy_failed.c_str(), nullptr, false},
+        ending_case{"LastFreeName", wiring::pipes, earlier_copies_to_98, term_after_one,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, 99, 1, term_saved_99.c_str(),
+                    nullptr, false},
+        ending_case{"NoFreeName", wiring::pipes, earlier_copies_to_99, term_after_one,
+                    RLIM_INFINITY, error_to::file, "dumb", SIGTERM, kept_aside, 1, nullptr, nullptr,
+                    false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -78,7 +78,7 @@ struct session_case {
     // on a new width): these rows one below the other, somewhere.
     std::vector<std::string> screen_rows{};
     std::vector<std::string> never_on_screen{};  // in no row
-    bool screen_rows_last = false;  // the rows end the screen they are on
+    bool screen_rows_last = false;               // the rows end the screen they are on
 };
 
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.label; }
@@ -151,7 +151,8 @@ void expect_on_screen(const session_case& c, const std::string& output,
         all += joined(rows) + "----\n";
     }
     EXPECT_TRUE(found || c.screen_rows.empty()) << "not on the screen:\n"
-                                                << joined(c.screen_rows) << "screens:\n" << all;
+                                                << joined(c.screen_rows) << "screens:\n"
+                                                << all;
 }
 
 TEST_P(OwnLineEditing, ShowsAndStoresWhatThePersonTyped) {
@@ -581,8 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ctrl_d_with_unsaved_records(), continued_in_front(),
                       stopped_while_the_answer_is_owed(), loaded_fields_with_controls(),
                       no_pause_after_load_and_sort(), typed_ahead_spares_the_pause(),
-                      typed_at_the_pause(), pause_resized(),
-                      empty_line_typed_ahead(),
+                      typed_at_the_pause(), pause_resized(), empty_line_typed_ahead(),
                       wrapped_lines_at_50_columns(), hint_below_the_line(),
                       signal_at_a_prompt_with_a_narrow_colon(), sequences_and_control_keys(),
                       stopped_unseen_in_line_mode(), continued_at_the_sort_question(),
@@ -629,8 +629,8 @@ session_case resized_with_a_half_typed_line() {
 // keys that start a terminal's string are keys once the typed bytes pause;
 // Alt-[, Alt-O and Alt-N once their sequence's time is over.
 session_case alt_keys_then_a_letter() {
-    session_case c = keys_case("AltKeysGoWholeAndTheNextKeyIsTyped", "", "", {}, "abcdef",
-                               "ghijklmnopqr");
+    session_case c =
+        keys_case("AltKeysGoWholeAndTheNextKeyIsTyped", "", "", {}, "abcdef", "ghijklmnopqr");
     std::vector<step> name = {{"姓名：", "a"}};
     const char* strings[] = {"\x1b]", "\x1b_", "\x1b^", "\x1bP", "\x1bX"};
     char letter = 'b';
@@ -640,8 +640,16 @@ session_case alt_keys_then_a_letter() {
     }
     name.push_back({"", "\r"});
     std::vector<step> native = {{"籍贯：", ""}};
-    const char* others[] = {"\x1bx", "\x1b.", "\x1bu", "\x1bt", "\x1by", "\x1b<",
-                            "\x1b" "1", "\x1b#", "\x1b "};
+    const char* others[] = {"\x1bx",
+                            "\x1b.",
+                            "\x1bu",
+                            "\x1bt",
+                            "\x1by",
+                            "\x1b<",
+                            "\x1b"
+                            "1",
+                            "\x1b#",
+                            "\x1b "};
     for (const char* alt : others) {
         native.push_back({"", alt});
         native.push_back({"", std::string(1, letter++)});
@@ -667,11 +675,11 @@ session_case alt_keys_then_a_letter() {
 // An arrow's ESC and its rest come apart, as over a slow link: still
 // Left each time, and the line stays.
 session_case arrows_cut_after_escape() {
-    session_case c = keys_case("ArrowCutAfterItsEscapeIsStillAnArrow", "", "北京\r", {}, "aXbcd",
-                               "北京");
+    session_case c =
+        keys_case("ArrowCutAfterItsEscapeIsStillAnArrow", "", "北京\r", {}, "aXbcd", "北京");
     c.steps[2] = {"姓名：", "abcd\x1b"};
-    std::vector<step> rest = {{"", "[D", 0, 10},     {"", "\x1b"}, {"", "[D", 0, 100},
-                              {"", "\x1b"},          {"", "[D", 0, 400}, {"", "X\r"}};
+    std::vector<step> rest = {{"", "[D", 0, 10}, {"", "\x1b"},       {"", "[D", 0, 100},
+                              {"", "\x1b"},      {"", "[D", 0, 400}, {"", "X\r"}};
     c.steps.insert(c.steps.begin() + 3, rest.begin(), rest.end());
     c.screen_rows = {"姓名：aXbcd"};
     c.never_on_screen = {"[D"};
@@ -680,12 +688,11 @@ session_case arrows_cut_after_escape() {
 
 // `stty kill ^O` while stopped: after the continue Ctrl-O kills.
 session_case kill_key_changed_while_stopped() {
-    session_case c = keys_case("KillKeyChangedWhileStoppedIsReadBack", "", "北京\r", {}, "xy",
-                               "北京");
+    session_case c =
+        keys_case("KillKeyChangedWhileStoppedIsReadBack", "", "北京\r", {}, "xy", "北京");
     c.steps[2] = {"姓名：", "abc"};
-    std::vector<step> stop = {{"abc", "\x1a", 0, 100},
-                              {reset, "", SIGCONT, 0, true},
-                              {"\x1b[K姓名：abc", "\x0fxy\r"}};
+    std::vector<step> stop = {
+        {"abc", "\x1a", 0, 100}, {reset, "", SIGCONT, 0, true}, {"\x1b[K姓名：abc", "\x0fxy\r"}};
     stop[1].kill_key = 0x0f;
     c.steps.insert(c.steps.begin() + 3, stop.begin(), stop.end());
     c.screen_rows = {"姓名：xy"};
@@ -694,14 +701,18 @@ session_case kill_key_changed_while_stopped() {
 
 // Ctrl-S is a key the line ignores: the output goes on.
 session_case ctrl_s_stops_nothing() {
-    return keys_case("CtrlSStopsNoOutput", "a\x13" "b\r", "北京\r", {"姓名：ab\n"}, "ab", "北京");
+    return keys_case("CtrlSStopsNoOutput",
+                     "a\x13"
+                     "b\r",
+                     "北京\r", {"姓名：ab\n"}, "ab", "北京");
 }
 
 // Twenty listings typed ahead while nothing reads the terminal for a
 // second and a half: the program waits until it takes output again, and
 // every listing arrives, none lost.
 session_case listings_to_a_full_terminal() {
-    session_case c = keys_case("ListingsWaitForAFullTerminal", "abc\r", "北京\r", {}, "abc", "北京");
+    session_case c =
+        keys_case("ListingsWaitForAFullTerminal", "abc\r", "北京\r", {}, "abc", "北京");
     c.rows = 200;  // no pause in a listing
     std::string listings;
     for (int i = 0; i < 20; ++i) listings += "8\r";
@@ -751,12 +762,11 @@ session_case ctrl_c_on_an_upper_row() {
 
 // Continued at the date question, the question is drawn with the digits.
 session_case continued_at_the_date_question() {
-    session_case c = keys_case("ContinuedAtTheDateQuestionDrawsIt", "张三\r", "北京\r", {}, "张三",
-                               "北京");
+    session_case c =
+        keys_case("ContinuedAtTheDateQuestionDrawsIt", "张三\r", "北京\r", {}, "张三", "北京");
     c.steps[6].keys = "1990";
-    std::vector<step> stop = {{"1990", "\x1a", 0, 100},
-                              {reset, "", SIGCONT},
-                              {"\x1b[K出生年月:1990", " 5 6\r"}};
+    std::vector<step> stop = {
+        {"1990", "\x1a", 0, 100}, {reset, "", SIGCONT}, {"\x1b[K出生年月:1990", " 5 6\r"}};
     c.steps.insert(c.steps.begin() + 7, stop.begin(), stop.end());
     c.shown = {"\x1b[K出生年月:1990 5 6\n"};
     return c;
@@ -773,8 +783,8 @@ session_case exact_fit_resized(const char* label, unsigned short first, unsigned
     // out at the old width.
     c.steps[2] = {"姓名：", "", 0, 100};
     c.steps[2].resize_columns = first;
-    std::vector<step> typed = {{"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100},
-                               {"\x1b[J姓名：", "X\r", 0, 100}};
+    std::vector<step> typed = {
+        {"\x1b[J姓名：", "张三李四王五赵"}, {"赵", "", 0, 100}, {"\x1b[J姓名：", "X\r", 0, 100}};
     typed[1].resize_columns = then;
     c.steps.insert(c.steps.begin() + 3, typed.begin(), typed.end());
     c.steps[6].resize_columns = 80;  // the rest of the dialogue as wide as it was
@@ -785,15 +795,14 @@ session_case exact_fit_resized(const char* label, unsigned short first, unsigned
 
 INSTANTIATE_TEST_SUITE_P(
     KeysOfTheSecondRound, OwnLineEditing,
-    ::testing::Values(alt_keys_then_a_letter(), arrows_cut_after_escape(),
-                      kill_key_changed_while_stopped(), ctrl_s_stops_nothing(),
-                      listings_to_a_full_terminal(),
-                      ctrl_l_after_junk(), ctrl_c_on_an_upper_row(),
-                      continued_at_the_date_question(),
-                      exact_fit_resized("ExactFitWidened", 20, 30,
-                                        {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"}),
-                      exact_fit_resized("ExactFitNarrowed", 20, 12,
-                                        {"编号:7", "", "姓名：张三李", "四王五赵X", "", "籍贯：北京"})),
+    ::testing::Values(
+        alt_keys_then_a_letter(), arrows_cut_after_escape(), kill_key_changed_while_stopped(),
+        ctrl_s_stops_nothing(), listings_to_a_full_terminal(), ctrl_l_after_junk(),
+        ctrl_c_on_an_upper_row(), continued_at_the_date_question(),
+        exact_fit_resized("ExactFitWidened", 20, 30,
+                          {"编号:7", "", "姓名：张三李四王五赵X", "", "籍贯：北京"}),
+        exact_fit_resized("ExactFitNarrowed", 20, 12,
+                          {"编号:7", "", "姓名：张三李", "四王五赵X", "", "籍贯：北京"})),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(

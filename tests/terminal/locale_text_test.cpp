@@ -61,7 +61,11 @@ TEST_F(LocaleText, TextLongerThanTheOutputBufferArrivesWhole) {
 TEST_F(LocaleText, BytesThatAreNoGbkCharacterShowAsQuestionMarks) {
     // A lead byte before a byte that cannot trail it, a byte that starts
     // no character, and a lead byte that ends the text.
-    EXPECT_EQ(written("\x81" "0 \xFF" "a " + gbk("中") + "\x81"), "?0 ?a 中?");
+    EXPECT_EQ(written("\x81"
+                      "0 \xFF"
+                      "a " +
+                      gbk("中") + "\x81"),
+              "?0 ?a 中?");
 }
 
 }  // namespace

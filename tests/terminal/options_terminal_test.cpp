@@ -23,12 +23,16 @@ TEST(OptionAtTheTerminal, HelpIsTheUsageAlone) {
     ASSERT_EQ(chmod(starter.c_str(), 0700), 0);
     program_session session(starter, scratch.path, stream_kind::terminal, stream_kind::terminal);
     int status = session.finish();
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status;
     const std::string shown = without_carriage_returns(session.output());
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
     EXPECT_EQ(shown.rfind("用法：engineers [选项]\n", 0), 0u) << shown;
-    const std::string last_line = "详见 man engineers；Windows 上见 engineers.exe 旁的 GUIDE.txt。\n";
-    EXPECT_EQ(shown.size() >= last_line.size() ? shown.substr(shown.size() - last_line.size()) : shown, last_line);
+    const std::string last_line =
+        "详见 man engineers；Windows 上见 engineers.exe 旁的 GUIDE.txt。\n";
+    EXPECT_EQ(
+        shown.size() >= last_line.size() ? shown.substr(shown.size() - last_line.size()) : shown,
+        last_line);
 }
 
 }  // namespace

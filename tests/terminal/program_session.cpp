@@ -65,7 +65,8 @@ int remaining_ms(clock_type::time_point deadline) {
 
 // In the child: only calls that are safe after fork.
 [[noreturn]] void start_child(const char* program, const char* directory, int in, int out,
-                              bool has_terminal, char* const* envp, const std::vector<int>& ignored) {
+                              bool has_terminal, char* const* envp,
+                              const std::vector<int>& ignored) {
     start_with_default_signals(ignored.data(), static_cast<int>(ignored.size()));
     ::setsid();
     if (has_terminal) {
@@ -84,8 +85,8 @@ int remaining_ms(clock_type::time_point deadline) {
 }  // namespace
 
 program_session::program_session(const std::string& program, const std::string& directory,
-                                 stream_kind input, stream_kind output,
-                                 const std::string& locale, const terminal_setup& setup) {
+                                 stream_kind input, stream_kind output, const std::string& locale,
+                                 const terminal_setup& setup) {
     int slave = -1;
     if (input == stream_kind::terminal || output == stream_kind::terminal) {
         winsize size{};
@@ -97,7 +98,8 @@ program_session::program_session(const std::string& program, const std::string& 
     int out_pipe[2] = {-1, -1};
     if (input == stream_kind::pipe && ::pipe(in_pipe) != 0) fail("pipe");
     if (output == stream_kind::pipe && ::pipe(out_pipe) != 0) fail("pipe");
-    for (int fd : {master_, slave, in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close_on_exec(fd);
+    for (int fd : {master_, slave, in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+        close_on_exec(fd);
 
     std::vector<std::string> env = environment_with(locale, setup.term);
     std::vector<char*> envp;
@@ -107,7 +109,8 @@ program_session::program_session(const std::string& program, const std::string& 
     // Keys typed before the program runs wait in the terminal's input.
     int ahead_to = input == stream_kind::terminal ? master_ : in_pipe[1];
     for (size_t done = 0; done < setup.typed_ahead.size();) {
-        ssize_t w = ::write(ahead_to, setup.typed_ahead.data() + done, setup.typed_ahead.size() - done);
+        ssize_t w =
+            ::write(ahead_to, setup.typed_ahead.data() + done, setup.typed_ahead.size() - done);
         if (w <= 0) fail("typing ahead");
         done += static_cast<size_t>(w);
     }
@@ -117,8 +120,8 @@ program_session::program_session(const std::string& program, const std::string& 
     pid_ = ::fork();
     if (pid_ < 0) fail("fork");
     if (pid_ == 0) {
-        start_child(program.c_str(), directory.c_str(), child_in, child_out, slave >= 0, envp.data(),
-                    setup.ignored);
+        start_child(program.c_str(), directory.c_str(), child_in, child_out, slave >= 0,
+                    envp.data(), setup.ignored);
     }
     close_fd(slave);
     close_fd(in_pipe[0]);
@@ -214,9 +217,7 @@ int program_session::finish() {
     }
 }
 
-void program_session::send_signal(int sig) const {
-    ::kill(pid_, sig);
-}
+void program_session::send_signal(int sig) const { ::kill(pid_, sig); }
 
 void program_session::hang_up() {
     if (typing_ == master_) typing_ = -1;
@@ -251,7 +252,8 @@ void program_session::write_from_elsewhere(const std::string& bytes) const {
     if (name == nullptr) fail("ptsname");
     int fd = ::open(name, O_WRONLY | O_NOCTTY);
     if (fd < 0) fail("open the terminal");
-    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail("write");
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        fail("write");
     ::close(fd);
 }
 
@@ -283,8 +285,11 @@ bool is_valid_utf8(const std::string& text) {
     while (i < text.size()) {
         auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
         unsigned char lead = byte(i);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                      : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return false;
         uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
         for (size_t k = 1; k < length; ++k) {

@@ -19,8 +19,8 @@ struct terminal_setup {
     const char* term = "xterm";  // TERM; null leaves it unset
     unsigned short rows = 0;     // the window's size; 0 x 0 when unknown
     unsigned short columns = 0;
-    std::string typed_ahead;     // keys already typed, before the program runs
-    std::vector<int> ignored;    // as nohup ignores SIGHUP
+    std::string typed_ahead;   // keys already typed, before the program runs
+    std::vector<int> ignored;  // as nohup ignores SIGHUP
     // The terminal answers the program's question of where the cursor is
     // as soon as it reads it, as a real one does: "the box piece took one
     // column".  False leaves the answer to the test.
@@ -29,9 +29,9 @@ struct terminal_setup {
 
 class program_session {
 public:
-    program_session(const std::string& program, const std::string& directory,
-                    stream_kind input, stream_kind output,
-                    const std::string& locale = "C.UTF-8", const terminal_setup& setup = {});
+    program_session(const std::string& program, const std::string& directory, stream_kind input,
+                    stream_kind output, const std::string& locale = "C.UTF-8",
+                    const terminal_setup& setup = {});
     ~program_session();
     program_session(const program_session&) = delete;
     program_session& operator=(const program_session&) = delete;
@@ -84,9 +84,9 @@ private:
     bool read_some(int timeout_ms);
 
     pid_t pid_ = -1;
-    int master_ = -1;    // the terminal's master side, if there is one
-    int typing_ = -1;    // where type() writes
-    int reading_ = -1;   // where the output comes from
+    int master_ = -1;   // the terminal's master side, if there is one
+    int typing_ = -1;   // where type() writes
+    int reading_ = -1;  // where the output comes from
     std::string output_;
     size_t matched_ = 0;  // output before this has been waited for
     bool answers_at_once_ = false;

@@ -28,7 +28,9 @@
 
 namespace fs = std::filesystem;
 
-void PrintTo(stream_kind kind, std::ostream* os) { *os << (kind == stream_kind::pipe ? "pipe" : "terminal"); }
+void PrintTo(stream_kind kind, std::ostream* os) {
+    *os << (kind == stream_kind::pipe ? "pipe" : "terminal");
+}
 
 namespace {
 
@@ -45,7 +47,7 @@ const std::string gbk_title_line =
     "\t\xA9\xA7        \xA1\xEC\xA1\xEC \xC8\xED\xBC\xFE\xB2\xE2\xCA\xD4\xB9\xA4\xB3\xCC\xCA\xA6"
     "\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3 \xA1\xEC\xA1\xEC        \xA9\xA7\n";
 const std::string gbk_name_prompt = "\xD0\xD5\xC3\xFB\xA3\xBA";  // 姓名：
-const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";           // 张三
+const std::string gbk_zhang_san = "\xD5\xC5\xC8\xFD";            // 张三
 
 bool exited_with(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
@@ -60,9 +62,11 @@ protected:
     // The name field of the only record, up to and with its ending NUL.
     std::string saved_name() const {
         std::string data = data_file();
-        if (data.size() != record::size) return "<engineer.txt holds " + std::to_string(data.size()) + " bytes>";
+        if (data.size() != record::size)
+            return "<engineer.txt holds " + std::to_string(data.size()) + " bytes>";
         size_t end = data.find('\0', record::name);
-        return data.substr(record::name, end == std::string::npos ? record::name_width : end - record::name + 1);
+        return data.substr(record::name,
+                           end == std::string::npos ? record::name_width : end - record::name + 1);
     }
 
     scratch_dir scratch;
@@ -91,7 +95,8 @@ size_t columns_of(const std::string& line) {
 // horizontal line that only fill columns.
 std::string marks_of(std::string line) {
     for (const std::string gap : {" ", "\t", "━"}) {
-        for (size_t at = line.find(gap); at != std::string::npos; at = line.find(gap)) line.erase(at, gap.size());
+        for (size_t at = line.find(gap); at != std::string::npos; at = line.find(gap))
+            line.erase(at, gap.size());
     }
     return line;
 }
@@ -104,19 +109,22 @@ std::string marks_of(std::string line) {
     for (size_t from = 0, line = 1; line <= 22; ++line) {
         size_t end = expected.find('\n', from);
         size_t shown_end = screen.find('\n', at);
-        if (shown_end == std::string::npos) return ::testing::AssertionFailure() << "menu cut at line " << line;
+        if (shown_end == std::string::npos)
+            return ::testing::AssertionFailure() << "menu cut at line " << line;
         std::string want = expected.substr(from, end - from);
         std::string got = screen.substr(at, shown_end - at);
         if (marks_of(got) != marks_of(want)) {
             return ::testing::AssertionFailure() << "line " << line << " shows \"" << got << "\"";
         }
         if (columns_of(got) != 60) {
-            return ::testing::AssertionFailure() << "line " << line << " takes " << columns_of(got) << " columns: \"" << got << "\"";
+            return ::testing::AssertionFailure() << "line " << line << " takes " << columns_of(got)
+                                                 << " columns: \"" << got << "\"";
         }
         from = end + 1;
         at = shown_end + 1;
     }
-    if (screen.compare(at, 1, "\n") != 0) return ::testing::AssertionFailure() << "no empty line after the menu";
+    if (screen.compare(at, 1, "\n") != 0)
+        return ::testing::AssertionFailure() << "no empty line after the menu";
     return ::testing::AssertionSuccess();
 }
 
@@ -141,19 +149,20 @@ enum class answered {
 struct terminal_case {
     const char* label;
     const char* locale;
-    const char* term;     // TERM, null for none
-    std::string before;   // keys typed before the answer, in the same write
-    const char* report;   // the terminal's answer
+    const char* term;    // TERM, null for none
+    std::string before;  // keys typed before the answer, in the same write
+    const char* report;  // the terminal's answer
     answered when;
-    const char* after;    // keys typed after it: the first choice
-    bool asked;           // the question is asked
-    bool filled;          // box pieces get a filler column from the next menu on
+    const char* after;             // keys typed after it: the first choice
+    bool asked;                    // the question is asked
+    bool filled;                   // box pieces get a filler column from the next menu on
     std::string typed_ahead = "";  // keys typed before the program starts
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.label; }
 
-class MenuOnTerminal : public TerminalSession, public ::testing::WithParamInterface<terminal_case> {};
+class MenuOnTerminal : public TerminalSession,
+                       public ::testing::WithParamInterface<terminal_case> {};
 
 // The program's answer to the question is never typed text: the choice
 // typed around it is taken, once, whenever the answer comes.
@@ -163,13 +172,16 @@ TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     setup.term = c.term;
     setup.typed_ahead = c.typed_ahead;
     setup.answers_at_once = false;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, c.locale, setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            c.locale, setup);
     const std::string report = c.report;
     const std::string first_half = report.substr(0, report.size() / 2);
     if (c.asked) {
         ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     }
-    std::string in_time = c.when == answered::in_time ? report : c.when == answered::split ? first_half : "";
+    std::string in_time = c.when == answered::in_time ? report
+                          : c.when == answered::split ? first_half
+                                                      : "";
     session.type(c.before + in_time);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     if (c.when == answered::late) session.type(report);
@@ -188,11 +200,19 @@ TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     EXPECT_TRUE(is_valid_utf8(raw)) << "GBK bytes reached the terminal:\n" << raw;
     EXPECT_EQ(count_of(raw, "您的选择是："), 1u) << screen;
     // Keys typed while the question was open show at the prompt, edited.
-    if (c.before == "8" || c.before == "2\x7f" "8" || c.before == "2\x15" "8") {
+    if (c.before == "8" ||
+        c.before ==
+            "2\x7f"
+            "8" ||
+        c.before ==
+            "2\x15"
+            "8") {
         EXPECT_NE(screen.find(choice_prompt + "8\n"), std::string::npos) << screen;
     }
     if (plain) {
-        EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "a control sequence to a plain terminal:\n" << raw;
+        EXPECT_EQ(raw.find('\x1b'), std::string::npos)
+            << "a control sequence to a plain terminal:\n"
+            << raw;
         return;
     }
     // The echo of keys typed ahead, the question if asked, then the
@@ -212,7 +232,8 @@ TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
     // Choosing 8 clears the screen, and the echo of the choice is the first
     // thing on the cleared screen; 0 does not clear.
     EXPECT_EQ(count_of(raw, clear), 1u);
-    std::string cleared = clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n";
+    std::string cleared =
+        clear + "您的选择是：8\n\n对不起，目前没有相关的软件测试工程师资料信息!\n\n";
     size_t after_clear = screen.find(cleared);
     ASSERT_NE(after_clear, std::string::npos) << screen;
     EXPECT_TRUE(menu_at(after_clear + cleared.size())) << screen;
@@ -226,31 +247,50 @@ TEST_P(MenuOnTerminal, TakesTheFirstChoiceAndTheWidthWheneverTheAnswerComes) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, MenuOnTerminal,
     ::testing::Values(
-        terminal_case{"OneColumn", "C.UTF-8", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
-        terminal_case{"OneColumnInTheCLocale", "C", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r", true, true},
-        terminal_case{"TwoColumns", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
-        terminal_case{"OnRowNineteen", "C.UTF-8", "xterm", "", "\x1b[19;3R", answered::in_time, "8\r", true, false},
-        terminal_case{"OnRowNinetyNine", "C.UTF-8", "xterm", "", "\x1b[99;3R", answered::in_time, "8\r", true, false},
-        terminal_case{"KeysRightAfterIt", "C.UTF-8", "xterm", "", "\x1b[12;3R8\r", answered::in_time, "", true, false},
-        terminal_case{"KeyBeforeASplitAnswer", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::split, "\r", true, false},
-        terminal_case{"Late", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::late, "8\r", true, false},
-        terminal_case{"SplitOverTheDeadline", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::split, "8\r", true, false},
-        terminal_case{"AtTheSecondMenu", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::even_later, "8\r", true, true},
-        terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true, true},
-        terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r", true, true},
-        terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm", "2\x7f" "8", "\x1b[12;3R", answered::in_time, "\r", true, false},
-        terminal_case{"KillWhileAsked", "C.UTF-8", "xterm", "2\x15" "8", "\x1b[12;3R", answered::in_time, "\r", true,
+        terminal_case{"OneColumn", "C.UTF-8", "xterm", "8", "\x1b[7;2R", answered::in_time, "\r",
+                      true, true},
+        terminal_case{"OneColumnInTheCLocale", "C", "xterm", "8", "\x1b[7;2R", answered::in_time,
+                      "\r", true, true},
+        terminal_case{"TwoColumns", "C.UTF-8", "xterm", "8", "\x1b[12;3R", answered::in_time, "\r",
+                      true, false},
+        terminal_case{"OnRowNineteen", "C.UTF-8", "xterm", "", "\x1b[19;3R", answered::in_time,
+                      "8\r", true, false},
+        terminal_case{"OnRowNinetyNine", "C.UTF-8", "xterm", "", "\x1b[99;3R", answered::in_time,
+                      "8\r", true, false},
+        terminal_case{"KeysRightAfterIt", "C.UTF-8", "xterm", "", "\x1b[12;3R8\r",
+                      answered::in_time, "", true, false},
+        terminal_case{"KeyBeforeASplitAnswer", "C.UTF-8", "xterm", "8", "\x1b[12;3R",
+                      answered::split, "\r", true, false},
+        terminal_case{"Late", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::late, "8\r", true,
                       false},
+        terminal_case{"SplitOverTheDeadline", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::split,
+                      "8\r", true, false},
+        terminal_case{"AtTheSecondMenu", "C.UTF-8", "xterm", "", "\x1b[12;3R", answered::even_later,
+                      "8\r", true, true},
+        terminal_case{"RowOnly", "C.UTF-8", "xterm", "", "\x1b[5R", answered::in_time, "8\r", true,
+                      true},
+        terminal_case{"AnotherReport", "C.UTF-8", "xterm", "", "\x1b[?1;2c", answered::late, "8\r",
+                      true, true},
+        terminal_case{"BackspaceWhileAsked", "C.UTF-8", "xterm",
+                      "2\x7f"
+                      "8",
+                      "\x1b[12;3R", answered::in_time, "\r", true, false},
+        terminal_case{"KillWhileAsked", "C.UTF-8", "xterm",
+                      "2\x15"
+                      "8",
+                      "\x1b[12;3R", answered::in_time, "\r", true, false},
         // A started report cut at the end of the first kibibyte read.  The
         // line of letters is refused whole, the 8 after them with it; the
         // 8 typed next is the choice.
         terminal_case{"MoreThanAKibibyteWhileAsked", "C.UTF-8", "xterm",
-                      std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8", "\x1b[12;3R",
-                      answered::in_time, "\r8\r", true, false},
+                      std::string(1021, 'a') + "\x1b[1" + std::string(1200, 'a') + " 8",
+                      "\x1b[12;3R", answered::in_time, "\r8\r", true, false},
         terminal_case{"NoAnswer", "C.UTF-8", "xterm", "", "", answered::never, "8\r", true, true},
-        terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true, "8\r"},
+        terminal_case{"TypedAhead", "C.UTF-8", "xterm", "", "", answered::never, "", false, true,
+                      "8\r"},
         terminal_case{"Dumb", "C.UTF-8", "dumb", "", "", answered::never, "8\r", false, true},
-        terminal_case{"NoTermName", "C.UTF-8", nullptr, "", "", answered::never, "8\r", false, true}),
+        terminal_case{"NoTermName", "C.UTF-8", nullptr, "", "", answered::never, "8\r", false,
+                      true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Killed while waiting at the menu or while the width question is open,
@@ -286,7 +326,8 @@ TEST_P(KilledOnTerminal, PutsTheTerminalBackBeforeDying) {
     // The question is open for a moment only: on a machine too busy to
     // send the signal within it, the end comes at the menu.
     const bool at_menu = session.output().find(colours) != std::string::npos;
-    EXPECT_TRUE(ends_with(session.output(), at_menu ? reset : width_question + width_erased)) << session.output();
+    EXPECT_TRUE(ends_with(session.output(), at_menu ? reset : width_question + width_erased))
+        << session.output();
     EXPECT_TRUE(session.echo_and_line_editing());
 }
 
@@ -296,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledOnTerminal,
                                            kill_case{"Hangup", SIGHUP, nullptr, false},
                                            kill_case{"CtrlBackslash", SIGQUIT, "\x1c", false},
                                            kill_case{"CtrlCWhileAsking", SIGINT, "\x03", true},
-                                           kill_case{"CtrlBackslashWhileAsking", SIGQUIT, "\x1c", true},
+                                           kill_case{"CtrlBackslashWhileAsking", SIGQUIT, "\x1c",
+                                                     true},
                                            kill_case{"TermWhileAsking", SIGTERM, nullptr, true},
                                            kill_case{"HangupWhileAsking", SIGHUP, nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -356,7 +398,8 @@ TEST_F(TerminalSession, StoppedWhileAskingItReadsOnWhenContinued) {
 // hard link say so on the screen, on a line of their own after the result.
 TEST_F(TerminalSession, HardLinksCutInASharedFolderAreToldOnTheScreen) {
     scratch_dir elsewhere;
-    const std::string record = image(person{7, "zs", "bj", "ca", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+    const std::string record =
+        image(person{7, "zs", "bj", "ca", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
     elsewhere.write("notes", record);
     elsewhere.write("report", "my report");
     ASSERT_EQ(link(elsewhere.file("notes").c_str(), scratch.file("engineer.txt").c_str()), 0);
@@ -410,18 +453,21 @@ TEST_P(EndedAtTerminal, TellsItOnALineOfItsOwn) {
     EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
     const std::string message =
         "工程师信息未保存，已另存为 engineer.txt.save\r\n输入已结束，工程师信息未保存！\r\n";
-    EXPECT_TRUE(ends_with(session.output(), c.before_message + message + reset)) << session.output();
+    EXPECT_TRUE(ends_with(session.output(), c.before_message + message + reset))
+        << session.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndedAtTerminal,
-    ::testing::Values(ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
-                      ended_case{"AfterAnEmptyEnter", {{choice_prompt.c_str(), "\r"}}, choice_prompt + "\r\n"},
-                      ended_case{"AfterAnAnswer",
-                                 {{choice_prompt.c_str(), "1\r"}, {"编号:", "7 zs bj ca 123\r"},
-                                  {"出生年月:", "1990\r"}},
-                                 // A year alone is no date: the form is asked for.
-                                 "出生年月:1990\r\n请输入年 月 日三个数字，如 1990 5 3：\r\n"}),
+    ::testing::Values(
+        ended_case{"AtThePrompt", {{choice_prompt.c_str(), ""}}, choice_prompt + "\r\n"},
+        ended_case{"AfterAnEmptyEnter", {{choice_prompt.c_str(), "\r"}}, choice_prompt + "\r\n"},
+        ended_case{"AfterAnAnswer",
+                   {{choice_prompt.c_str(), "1\r"},
+                    {"编号:", "7 zs bj ca 123\r"},
+                    {"出生年月:", "1990\r"}},
+                   // A year alone is no date: the form is asked for.
+                   "出生年月:1990\r\n请输入年 月 日三个数字，如 1990 5 3：\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -433,7 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string pause_line = "按回车键返回菜单";
 
 std::string one_record_file() {
-    return image(person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
+    return image(
+        person{7, "张三", "北京", "长安街", "123", 1990, 5, 6, "5000", "5000.000000", 22, 3});
 }
 
 struct window_case {
@@ -455,7 +502,8 @@ TEST_P(WindowSize, KeepsTheResultInSightUntilEnter) {
     terminal_setup setup;
     setup.rows = c.rows;
     setup.columns = c.columns;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(width_question)) << session.output();
     session.type("\x1b[3;2R11\r");
     ASSERT_TRUE(session.wait_for("您的选择是：11")) << session.output();
@@ -466,7 +514,8 @@ TEST_P(WindowSize, KeepsTheResultInSightUntilEnter) {
     for (int k = 0; k < c.pauses; ++k) {
         ASSERT_TRUE(session.wait_for(pause_line)) << session.output();
         // The whole listing is on the screen, and nothing of the menu yet.
-        const std::string shown = without_carriage_returns(session.output().substr(session.output().rfind(clear)));
+        const std::string shown =
+            without_carriage_returns(session.output().substr(session.output().rfind(clear)));
         EXPECT_NE(shown.find("工作年限:3\n\n" + pause_line), std::string::npos) << shown;
         EXPECT_EQ(shown.find("软件测试工程师管理系统"), std::string::npos) << shown;
         session.type(c.at_pause);
@@ -483,14 +532,14 @@ TEST_P(WindowSize, KeepsTheResultInSightUntilEnter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, WindowSize,
-    ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
-                      window_case{"Large", 40, 120, 0, "8\r", "", 0},
-                      window_case{"JustLargeEnough", 38, 120, 0, "8\r", "", 0},
-                      window_case{"MadeSmaller", 40, 120, 24, "8\r", "\r", 1},
-                      window_case{"SmallWithAChoiceTypedAhead", 24, 80, 0, "8 8\r", "\r", 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowSize,
+                         ::testing::Values(window_case{"Small", 24, 80, 0, "8\r", "\r", 1},
+                                           window_case{"Large", 40, 120, 0, "8\r", "", 0},
+                                           window_case{"JustLargeEnough", 38, 120, 0, "8\r", "", 0},
+                                           window_case{"MadeSmaller", 40, 120, 24, "8\r", "\r", 1},
+                                           window_case{"SmallWithAChoiceTypedAhead", 24, 80, 0,
+                                                       "8 8\r", "\r", 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // End of input at the pause ends the program as it does at any prompt.
 TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
@@ -500,7 +549,8 @@ TEST_F(TerminalSession, InputEndedAtThePauseEndsTheProgram) {
     terminal_setup setup;
     setup.rows = 24;
     setup.columns = 80;
-    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal, "C.UTF-8", setup);
+    program_session session(program, directory, stream_kind::terminal, stream_kind::terminal,
+                            "C.UTF-8", setup);
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
     session.type("11\r");
     ASSERT_TRUE(session.wait_for(choice_prompt)) << session.output();
@@ -576,8 +626,8 @@ TEST_F(TerminalSession, NumberPromptSaysWhenItCannotTakeWhatWasTyped) {
 TEST_F(TerminalSession, LongListingArrivesOnce) {
     std::string file;
     for (int k = 1; k <= 10; ++k) {
-        file += image(person{k, "张三丰", "黑龙江省", "长安街长安街长安街长安街长安街长安街", "13800000000", 1990, 5, 6,
-                             "5000", "5000.000000", 22, 3});
+        file += image(person{k, "张三丰", "黑龙江省", "长安街长安街长安街长安街长安街长安街",
+                             "13800000000", 1990, 5, 6, "5000", "5000.000000", 22, 3});
     }
     scratch.write("engineer.txt", file);
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
@@ -612,9 +662,9 @@ TEST_P(OutputToPipe, IsRawGbkWithoutControlSequences) {
     const std::string enter = typed_at_terminal ? "\r" : "\n";
     program_session session(program, directory, GetParam(), stream_kind::pipe);
     for (const std::string& line :
-         {std::string("1"), std::string("7"), name, std::string("bj"), std::string("ca"), std::string("123"),
-          std::string("1990 5 6"), std::string("5000"), std::string("22"), std::string("3"), std::string("8"),
-          std::string("6"), std::string("0")}) {
+         {std::string("1"), std::string("7"), name, std::string("bj"), std::string("ca"),
+          std::string("123"), std::string("1990 5 6"), std::string("5000"), std::string("22"),
+          std::string("3"), std::string("8"), std::string("6"), std::string("0")}) {
         session.type(line + enter);
     }
     int status = session.finish();
@@ -624,13 +674,17 @@ TEST_P(OutputToPipe, IsRawGbkWithoutControlSequences) {
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find(gbk_title_line), std::string::npos) << out;
     EXPECT_NE(out.find(gbk_name_prompt), std::string::npos) << out;
-    EXPECT_NE(out.find(gbk_name_prompt + gbk_zhang_san + "\n"), std::string::npos) << "the listing:\n" << out;
+    EXPECT_NE(out.find(gbk_name_prompt + gbk_zhang_san + "\n"), std::string::npos)
+        << "the listing:\n"
+        << out;
     EXPECT_EQ(saved_name(), gbk_zhang_san + '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, OutputToPipe, ::testing::Values(stream_kind::pipe, stream_kind::terminal),
+INSTANTIATE_TEST_SUITE_P(Input, OutputToPipe,
+                         ::testing::Values(stream_kind::pipe, stream_kind::terminal),
                          [](const auto& info) {
-                             return std::string(info.param == stream_kind::pipe ? "FromPipe" : "FromTerminal");
+                             return std::string(info.param == stream_kind::pipe ? "FromPipe"
+                                                                                : "FromTerminal");
                          });
 
 // ---------------------------------------------------------------------------
@@ -652,14 +706,24 @@ TEST_P(TypedName, IsStoredAsGbk) {
     const typed_name_case& c = GetParam();
     program_session session(program, directory, stream_kind::terminal, stream_kind::terminal);
     const std::pair<const char*, std::string> dialogue[] = {
-        {"请输入您的选择：", "1"}, {"编号:", "7"},           {"姓名：", c.typed},
-        {"籍贯：", "bj"},          {"地址：", "ca"},          {"电话：", "123"},
-        {"出生年月:", "1990 5 6"}, {"基本工资:", "5000"},     {"月有效工作日天数:", "22"},
-        {"工作年限:", "3"},        {"请输入您的选择：", "8"}, {"请输入您的选择：", "6"},
-        {"信息保存成功！", ""},    {"请输入您的选择：", "0"},
+        {"请输入您的选择：", "1"},
+        {"编号:", "7"},
+        {"姓名：", c.typed},
+        {"籍贯：", "bj"},
+        {"地址：", "ca"},
+        {"电话：", "123"},
+        {"出生年月:", "1990 5 6"},
+        {"基本工资:", "5000"},
+        {"月有效工作日天数:", "22"},
+        {"工作年限:", "3"},
+        {"请输入您的选择：", "8"},
+        {"请输入您的选择：", "6"},
+        {"信息保存成功！", ""},
+        {"请输入您的选择：", "0"},
     };
     for (const auto& [prompt, answer] : dialogue) {
-        ASSERT_TRUE(session.wait_for(prompt)) << "no prompt " << prompt << " in:\n" << session.output();
+        ASSERT_TRUE(session.wait_for(prompt)) << "no prompt " << prompt << " in:\n"
+                                              << session.output();
         if (!answer.empty()) session.type(answer + "\r");
     }
     int status = session.finish();
@@ -677,12 +741,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(typed_name_case{"Chinese", "张三", "\xD5\xC5\xC8\xFD", "张三"},
                       typed_name_case{"EmojiLackingInGbk", "李😀四", "\xC0\xEE?\xCB\xC4", "李?四"},
                       typed_name_case{"HangulLackingInGbk", "王한五", "\xCD\xF5?\xCE\xE5", "王?五"},
-                      typed_name_case{"ByteThatIsNoUtf8", "\xFF" "赵", "?\xD5\xD4", "?赵"},
-                      typed_name_case{"StrayContinuationBytes", "\x80\xBF" "a赵", "??a\xD5\xD4", "??a赵"},
-                      typed_name_case{"OverlongForm", "\xC0\xAF" "赵", "??\xD5\xD4", "??赵"},
+                      typed_name_case{"ByteThatIsNoUtf8",
+                                      "\xFF"
+                                      "赵",
+                                      "?\xD5\xD4", "?赵"},
+                      typed_name_case{"StrayContinuationBytes",
+                                      "\x80\xBF"
+                                      "a赵",
+                                      "??a\xD5\xD4", "??a赵"},
+                      typed_name_case{"OverlongForm",
+                                      "\xC0\xAF"
+                                      "赵",
+                                      "??\xD5\xD4", "??赵"},
                       typed_name_case{"CutLeadByteBeforeEnter", "ab\xE9", "ab?", "ab?"},
-                      typed_name_case{"CutAfterTwoBytes", std::string(1022, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"},
-                      typed_name_case{"CutAfterOneByte", std::string(1023, ' ') + "张三", "\xD5\xC5\xC8\xFD", "张三"}),
+                      typed_name_case{"CutAfterTwoBytes", std::string(1022, ' ') + "张三",
+                                      "\xD5\xC5\xC8\xFD", "张三"},
+                      typed_name_case{"CutAfterOneByte", std::string(1023, ' ') + "张三",
+                                      "\xD5\xC5\xC8\xFD", "张三"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

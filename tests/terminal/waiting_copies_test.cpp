@@ -67,7 +67,8 @@ std::string shown_time(std::time_t base, long age) {
 // The notice of a file `age` seconds old; its time is filled in once the
 // files are made ("@age@").
 std::string told(const std::string& name, const std::string& contents, long age) {
-    return "发现 " + name + "（" + contents + "，@" + std::to_string(age) + "@），可按 README 的步骤取回";
+    return "发现 " + name + "（" + contents + "，@" + std::to_string(age) +
+           "@），可按 README 的步骤取回";
 }
 
 std::string with_times(std::string part, std::time_t base) {
@@ -92,17 +93,17 @@ std::vector<std::string> window_after_clear(const std::string& raw) {
     std::vector<std::string> rows = grid.rows();
     int last = grid.cursor_row();
     int first = last - window_rows + 1 > 0 ? last - window_rows + 1 : 0;
-    return std::vector<std::string>(rows.begin() + first,
-                                    rows.begin() + (last + 1 < static_cast<int>(rows.size())
-                                                        ? last + 1
-                                                        : static_cast<int>(rows.size())));
+    return std::vector<std::string>(
+        rows.begin() + first,
+        rows.begin() +
+            (last + 1 < static_cast<int>(rows.size()) ? last + 1 : static_cast<int>(rows.size())));
 }
 
 std::vector<std::pair<std::string, std::string>> add_with_dates(
     std::vector<std::pair<std::string, std::string>> date_lines) {
     std::vector<std::pair<std::string, std::string>> d{{choice_prompt, "1"}, {"编号:", "7"},
-                                                       {"姓名：", "zs"},    {"籍贯：", "bj"},
-                                                       {"地址：", "ca"},    {"电话：", "123"}};
+                                                       {"姓名：", "zs"},     {"籍贯：", "bj"},
+                                                       {"地址：", "ca"},     {"电话：", "123"}};
     for (const auto& line : date_lines) d.push_back(line);
     for (const auto& rest : std::vector<std::pair<std::string, std::string>>{
              {"基本工资:", "300"}, {"月有效工作日天数:", "22"}, {"工作年限:", "5"}}) {
@@ -115,7 +116,7 @@ const std::string three = crafted_records(3);
 
 // The add fills more than the 24 rows: Enter at its pause, then the save.
 const std::vector<std::pair<std::string, std::string>> save_after_pause{{"", ""},
-                                                                       {choice_prompt, "6"}};
+                                                                        {choice_prompt, "6"}};
 
 const screen_case cases[] = {
     {"RecordsWaitingToBeLoaded",
@@ -153,59 +154,150 @@ const screen_case cases[] = {
      {{choice_prompt, "11"}},
      {"您的选择是：11", told("engineer.txt~", "3 个记录", 30), pause_line},
      {},
-     0, 0, 0, pause_line},
-    {"DateWithChineseMarks", {}, add_with_dates({{"出生年月:", "1990年5月3日"}}), {}, {date_hint},
-     1990, 5, 3, pause_line, save_after_pause},
-    {"DateWithHyphens", {}, add_with_dates({{"出生年月:", "1990-5-3"}}), {}, {date_hint}, 1990, 5, 3, pause_line, save_after_pause},
-    {"DateWithSlashes", {}, add_with_dates({{"出生年月:", "1990/5/3"}}), {}, {date_hint}, 1990, 5, 3, pause_line, save_after_pause},
-    {"DateWithPoints", {}, add_with_dates({{"出生年月:", "1990.5.3"}}), {}, {date_hint}, 1990, 5, 3, pause_line, save_after_pause},
-    {"DateNovemberTwentieth", {}, add_with_dates({{"出生年月:", "1985年11月20日"}}), {},
-     {date_hint}, 1985, 11, 20, pause_line, save_after_pause},
+     0,
+     0,
+     0,
+     pause_line},
+    {"DateWithChineseMarks",
+     {},
+     add_with_dates({{"出生年月:", "1990年5月3日"}}),
+     {},
+     {date_hint},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
+    {"DateWithHyphens",
+     {},
+     add_with_dates({{"出生年月:", "1990-5-3"}}),
+     {},
+     {date_hint},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
+    {"DateWithSlashes",
+     {},
+     add_with_dates({{"出生年月:", "1990/5/3"}}),
+     {},
+     {date_hint},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
+    {"DateWithPoints",
+     {},
+     add_with_dates({{"出生年月:", "1990.5.3"}}),
+     {},
+     {date_hint},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
+    {"DateNovemberTwentieth",
+     {},
+     add_with_dates({{"出生年月:", "1985年11月20日"}}),
+     {},
+     {date_hint},
+     1985,
+     11,
+     20,
+     pause_line,
+     save_after_pause},
     // Refused whole, with the form; the retyped line is the whole date.
     {"YearAloneGetsTheForm",
      {},
      add_with_dates({{"出生年月:", "1990"}, {date_hint, "1990 5 3"}}),
      {"出生年月:1990", date_hint + "1990 5 3", "基本工资:300"},
      {"月份输入无效"},
-     1990, 5, 3, pause_line, save_after_pause},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
     {"InvalidMonthAsksTheWholeDate",
      {},
      add_with_dates({{"出生年月:", "1990 13 5"}, {date_hint, "1990 12 5"}}),
      {"出生年月:1990 13 5", date_hint + "1990 12 5", "基本工资:300"},
      {"月份输入无效"},
-     1990, 12, 5, pause_line, save_after_pause},
+     1990,
+     12,
+     5,
+     pause_line,
+     save_after_pause},
     // What follows a date on its line is the answers typed ahead, as at
     // every other question.
     {"AnswersTypedAfterADateAreTheNextOnes",
      {},
-     {{choice_prompt, "1"}, {"编号:", "7"}, {"姓名：", "zs"}, {"籍贯：", "bj"}, {"地址：", "ca"},
-      {"电话：", "123"}, {"出生年月:", "1990年5月3日 300 22 5"}},
+     {{choice_prompt, "1"},
+      {"编号:", "7"},
+      {"姓名：", "zs"},
+      {"籍贯：", "bj"},
+      {"地址：", "ca"},
+      {"电话：", "123"},
+      {"出生年月:", "1990年5月3日 300 22 5"}},
      {},
      {date_hint},
-     1990, 5, 3, pause_line, save_after_pause},
+     1990,
+     5,
+     3,
+     pause_line,
+     save_after_pause},
     {"WordsGluedToADateAreRefusedWithIt",
      {},
      add_with_dates({{"出生年月:", "1990 5 3x 300"}, {date_hint, "1990 5 4"}}),
      {date_hint + "1990 5 4", "基本工资:300"},
      {},
-     1990, 5, 4, pause_line, save_after_pause},
+     1990,
+     5,
+     4,
+     pause_line,
+     save_after_pause},
     // After a refused number the rest of its line goes with it.
     {"RestOfARefusedNumberLineIsDropped",
      {},
-     {{choice_prompt, "1"}, {"编号:", "x 7 zs"}, {"请输入数字：", "8"}, {"姓名：", "ls"},
-      {"籍贯：", "bj"}, {"地址：", "ca"}, {"电话：", "123"}, {"出生年月:", "2000 1 2"},
-      {"基本工资:", "300"}, {"月有效工作日天数:", "22"}, {"工作年限:", "5"}},
+     {{choice_prompt, "1"},
+      {"编号:", "x 7 zs"},
+      {"请输入数字：", "8"},
+      {"姓名：", "ls"},
+      {"籍贯：", "bj"},
+      {"地址：", "ca"},
+      {"电话：", "123"},
+      {"出生年月:", "2000 1 2"},
+      {"基本工资:", "300"},
+      {"月有效工作日天数:", "22"},
+      {"工作年限:", "5"}},
      {},
      {},
-     2000, 1, 2, pause_line, save_after_pause},
+     2000,
+     1,
+     2,
+     pause_line,
+     save_after_pause},
     {"RestOfATooLargeNumberLineIsDropped",
      {},
-     {{choice_prompt, "1"}, {"编号:", "99999999999 7 zs"}, {"请输入数字：", "8"}, {"姓名：", "ls"},
-      {"籍贯：", "bj"}, {"地址：", "ca"}, {"电话：", "123"}, {"出生年月:", "2000 1 3"},
-      {"基本工资:", "300"}, {"月有效工作日天数:", "22"}, {"工作年限:", "5"}},
+     {{choice_prompt, "1"},
+      {"编号:", "99999999999 7 zs"},
+      {"请输入数字：", "8"},
+      {"姓名：", "ls"},
+      {"籍贯：", "bj"},
+      {"地址：", "ca"},
+      {"电话：", "123"},
+      {"出生年月:", "2000 1 3"},
+      {"基本工资:", "300"},
+      {"月有效工作日天数:", "22"},
+      {"工作年限:", "5"}},
      {},
      {},
-     2000, 1, 3, pause_line, save_after_pause},
+     2000,
+     1,
+     3,
+     pause_line,
+     save_after_pause},
 };
 
 class TerminalNotices : public ::testing::TestWithParam<screen_case> {

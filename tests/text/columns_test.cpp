@@ -23,15 +23,36 @@ struct filler_case {
 
 TEST(SecondColumn, FillsWhatATerminalShowsNarrow) {
     const filler_case cases[] = {
-        {U'中', 0},  {U'：', 0},  {U'！', 0},  {U'　', 0},  {U'가', 0},  // wide already
-        {U'\uF92C', 0}, {U'\uFA29', 0}, {U'\uFE30', 0}, {U'\uFE4F', 0},  // GBK's compatibility and vertical forms
-        {U'━', U'━'}, {U'┏', U'━'}, {U'┗', U'━'}, {U'┳', U'━'},          // heavy, reaching right
-        {U'─', U'─'}, {U'┌', U'─'}, {U'┼', U'─'},                        // light, reaching right
-        {U'┓', U' '}, {U'┛', U' '}, {U'┃', U' '}, {U'│', U' '},          // nothing to their right
-        {U'■', U' '}, {U'§', U' '}, {U'↗', U' '}, {U'α', U' '}, {U'Я', U' '},
+        {U'中', 0},
+        {U'：', 0},
+        {U'！', 0},
+        {U'　', 0},
+        {U'가', 0},  // wide already
+        {U'\uF92C', 0},
+        {U'\uFA29', 0},
+        {U'\uFE30', 0},
+        {U'\uFE4F', 0},  // GBK's compatibility and
+                         // vertical forms
+        {U'━', U'━'},
+        {U'┏', U'━'},
+        {U'┗', U'━'},
+        {U'┳', U'━'},  // heavy, reaching right
+        {U'─', U'─'},
+        {U'┌', U'─'},
+        {U'┼', U'─'},  // light, reaching right
+        {U'┓', U' '},
+        {U'┛', U' '},
+        {U'┃', U' '},
+        {U'│', U' '},  // nothing to their right
+        {U'■', U' '},
+        {U'§', U' '},
+        {U'↗', U' '},
+        {U'α', U' '},
+        {U'Я', U' '},
     };
     for (const filler_case& c : cases) {
-        EXPECT_EQ(second_column_filler(c.shown), c.filler) << "U+" << std::hex << static_cast<uint32_t>(c.shown);
+        EXPECT_EQ(second_column_filler(c.shown), c.filler)
+            << "U+" << std::hex << static_cast<uint32_t>(c.shown);
     }
 }
 
@@ -47,7 +68,8 @@ char32_t decode_gbk(unsigned char lead, unsigned char trail) {
     size_t r = iconv(cd, &in, &in_left, &out, &out_left);
     iconv_close(cd);
     if (r == static_cast<size_t>(-1) || out_left != 0) return 0;
-    return out_bytes[0] | out_bytes[1] << 8 | out_bytes[2] << 16 | static_cast<char32_t>(out_bytes[3]) << 24;
+    return out_bytes[0] | out_bytes[1] << 8 | out_bytes[2] << 16 |
+           static_cast<char32_t>(out_bytes[3]) << 24;
 }
 
 // Every box piece of GBK, A9A4 to A9EF: the second column continues the
@@ -64,7 +86,8 @@ TEST(SecondColumn, ContinuesTheRightArmOfEveryBoxPiece) {
         ASSERT_GE(piece, 0x2500u) << "A9" << std::hex << trail;
         char arm = right_arm[trail - 0xA4];
         char32_t want = arm == 'L' ? U'─' : arm == 'H' ? U'━' : U' ';
-        EXPECT_EQ(second_column_filler(piece), want) << "A9" << std::hex << trail << " U+" << static_cast<uint32_t>(piece);
+        EXPECT_EQ(second_column_filler(piece), want)
+            << "A9" << std::hex << trail << " U+" << static_cast<uint32_t>(piece);
     }
 }
 
@@ -79,12 +102,14 @@ TEST(SecondColumn, FillsEveryGbkCharacterTheTerminalDrawsNarrow) {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F) continue;
-            char32_t cp = decode_gbk(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            char32_t cp =
+                decode_gbk(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
             if (cp == 0) continue;
             ++characters;
             int columns = wcwidth(static_cast<wchar_t>(cp));
             char32_t filler = second_column_filler(cp);
-            EXPECT_EQ(filler != 0, columns == 1) << std::hex << lead << trail << " U+" << static_cast<uint32_t>(cp);
+            EXPECT_EQ(filler != 0, columns == 1)
+                << std::hex << lead << trail << " U+" << static_cast<uint32_t>(cp);
             if (cp < 0x2500 || cp > 0x254B) {
                 EXPECT_TRUE(filler == 0 || filler == U' ') << std::hex << lead << trail;
             }
@@ -103,18 +128,19 @@ struct width_case {
 
 TEST(UnicodeColumns, KnowsTheEdgesOfEveryKind) {
     const width_case cases[] = {
-        {U'a', 1},     {0x00E9, 1},  {0x02FF, 1},  {0x0300, 0},  {0x036F, 0},  {0x0370, 1},
-        {0x10FF, 1},   {0x1100, 2},  {0x115F, 2},  {0x1160, 1},  {0x200A, 1},  {0x200B, 0},
-        {0x200D, 0},   {0x200E, 1},  {0x2614, 2},  {0x2615, 2},  {0x2616, 1},  {0x26A1, 2},
-        {0x2E7F, 1},   {0x2E80, 2},  {0x302A, 0},  {0x303E, 2},  {0x303F, 1},  {0x3099, 0},
-        {0x4DBF, 2},   {0x4DC0, 1},  {0x4E00, 2},  {0x9FFF, 2},  {0xA4C6, 2},  {0xA4C7, 1},
-        {0xA4CF, 1},   {0xAC00, 2},  {0xD7A3, 2},  {0xD7A4, 1},  {0xFE0F, 0},  {0xFEFF, 0},
-        {0xFF01, 2},   {0xFF60, 2},  {0xFF61, 1},  {0x1F2FF, 1}, {0x1F300, 2}, {0x1F64F, 2},
-        {0x1F680, 2},  {0x1F6FF, 1}, {0x1F6FC, 2}, {0x1FA70, 2}, {0x1FAFF, 1}, {0x20000, 2},
-        {0x2FFFD, 2},  {0x2FFFE, 1}, {0x3FFFD, 2}, {0xE0100, 0}, {0x10FFFF, 1},
+        {U'a', 1},    {0x00E9, 1},  {0x02FF, 1},  {0x0300, 0},  {0x036F, 0},   {0x0370, 1},
+        {0x10FF, 1},  {0x1100, 2},  {0x115F, 2},  {0x1160, 1},  {0x200A, 1},   {0x200B, 0},
+        {0x200D, 0},  {0x200E, 1},  {0x2614, 2},  {0x2615, 2},  {0x2616, 1},   {0x26A1, 2},
+        {0x2E7F, 1},  {0x2E80, 2},  {0x302A, 0},  {0x303E, 2},  {0x303F, 1},   {0x3099, 0},
+        {0x4DBF, 2},  {0x4DC0, 1},  {0x4E00, 2},  {0x9FFF, 2},  {0xA4C6, 2},   {0xA4C7, 1},
+        {0xA4CF, 1},  {0xAC00, 2},  {0xD7A3, 2},  {0xD7A4, 1},  {0xFE0F, 0},   {0xFEFF, 0},
+        {0xFF01, 2},  {0xFF60, 2},  {0xFF61, 1},  {0x1F2FF, 1}, {0x1F300, 2},  {0x1F64F, 2},
+        {0x1F680, 2}, {0x1F6FF, 1}, {0x1F6FC, 2}, {0x1FA70, 2}, {0x1FAFF, 1},  {0x20000, 2},
+        {0x2FFFD, 2}, {0x2FFFE, 1}, {0x3FFFD, 2}, {0xE0100, 0}, {0x10FFFF, 1},
     };
     for (const width_case& c : cases) {
-        EXPECT_EQ(unicode_columns(c.code_point), c.columns) << "U+" << std::hex << static_cast<uint32_t>(c.code_point);
+        EXPECT_EQ(unicode_columns(c.code_point), c.columns)
+            << "U+" << std::hex << static_cast<uint32_t>(c.code_point);
     }
     EXPECT_EQ(character_columns(0x0301, true), 0);  // no column, however ambiguous ones are drawn
     EXPECT_EQ(character_columns(0x00E9, true), 2);
@@ -122,7 +148,8 @@ TEST(UnicodeColumns, KnowsTheEdgesOfEveryKind) {
 }
 
 // The ranges of one property in a file of the Unicode Character Database.
-std::vector<std::pair<char32_t, char32_t>> ucd_ranges(const std::string& path, const std::string& values) {
+std::vector<std::pair<char32_t, char32_t>> ucd_ranges(const std::string& path,
+                                                      const std::string& values) {
     std::vector<std::pair<char32_t, char32_t>> found;
     std::ifstream in(path);
     const std::regex line("^([0-9A-F]+)(?:\\.\\.([0-9A-F]+))? *; *(" + values + ")\\b.*");
@@ -130,7 +157,8 @@ std::vector<std::pair<char32_t, char32_t>> ucd_ranges(const std::string& path, c
     for (std::string text; std::getline(in, text);) {
         if (!std::regex_match(text, m, line)) continue;
         char32_t first = static_cast<char32_t>(std::stoul(m[1].str(), nullptr, 16));
-        char32_t last = m[2].matched ? static_cast<char32_t>(std::stoul(m[2].str(), nullptr, 16)) : first;
+        char32_t last =
+            m[2].matched ? static_cast<char32_t>(std::stoul(m[2].str(), nullptr, 16)) : first;
         found.emplace_back(first, last);
     }
     return found;
@@ -153,7 +181,12 @@ TEST(UnicodeColumns, AgreeWithTheCharacterDatabase) {
         }
         return ranges.size();
     };
-    mark({{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}}, 2);
+    mark({{0x3400, 0x4DBF},
+          {0x4E00, 0x9FFF},
+          {0xF900, 0xFAFF},
+          {0x20000, 0x2FFFD},
+          {0x30000, 0x3FFFD}},
+         2);
     EXPECT_GT(mark(ucd_ranges(ucd + "EastAsianWidth.txt", "W|F"), 2), 100u);
     EXPECT_GT(mark(ucd_ranges(ucd + "emoji/emoji-data.txt", "Emoji_Presentation"), 2), 50u);
     EXPECT_GT(mark(ucd_ranges(ucd + "extracted/DerivedGeneralCategory.txt", "Mn|Me"), 0), 300u);
@@ -162,8 +195,8 @@ TEST(UnicodeColumns, AgreeWithTheCharacterDatabase) {
     for (char32_t cp = 0; cp < 0x110000 && wrong < 20; ++cp) {
         if (unicode_columns(cp) != want[cp]) {
             ++wrong;
-            ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(cp) << ": " << unicode_columns(cp)
-                          << " columns, the data says " << want[cp];
+            ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(cp) << ": "
+                          << unicode_columns(cp) << " columns, the data says " << want[cp];
         }
     }
 }

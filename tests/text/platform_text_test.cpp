@@ -34,7 +34,8 @@ size_t convert(const char* from, const char* to, const char* in, size_t n, char*
 size_t gbk_to_utf16_here(const char* c, size_t n, char16_t* out) {
     unsigned char bytes[4];
     size_t got = convert("GBK", "UTF-16LE", c, n, reinterpret_cast<char*>(bytes), sizeof bytes);
-    for (size_t k = 0; k < got / 2; ++k) out[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    for (size_t k = 0; k < got / 2; ++k)
+        out[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
     return got / 2;
 }
 
@@ -67,13 +68,15 @@ struct widen_case {
 TEST(WindowsConsoleText, ShowsGbkAsUtf16WithFillersWhereAsked) {
     const widen_case cases[] = {
         {"A 1\n", true, u"A 1\n"},
-        {"\xD5\xC5\xC8\xFD", true, u"张三"},         // wide: no filler
-        {"\xA9\xA5\xA9\xB7", true, u"━━┓ "},        // a heavy arm, then none
-        {"\xA9\xA5\xA9\xB7", false, u"━┓"},         // the console lays out GBK itself
+        {"\xD5\xC5\xC8\xFD", true, u"张三"},  // wide: no filler
+        {"\xA9\xA5\xA9\xB7", true, u"━━┓ "},  // a heavy arm, then none
+        {"\xA9\xA5\xA9\xB7", false, u"━┓"},   // the console lays out GBK itself
         {"\xA1\xEC\xA1\xFB", true, u"§ ← "},
-        {"\xA6\xE0", true, u"︵"},                  // a vertical form: wide
-        {"\xFF" "a", true, u"?a"},                  // no GBK character
-        {"\x81 ", true, u"? "},                     // a lead byte without its trail
+        {"\xA6\xE0", true, u"︵"},  // a vertical form: wide
+        {"\xFF"
+         "a",
+         true, u"?a"},           // no GBK character
+        {"\x81 ", true, u"? "},  // a lead byte without its trail
     };
     for (const widen_case& c : cases) {
         EXPECT_EQ(widen(c.gbk, c.pad), c.shown) << c.gbk;
@@ -135,24 +138,33 @@ TEST(WindowsConsoleText, EveryUnitFromTheSurrogatesUpFollowsThePairRule) {
             want = (n == 0 ? std::string("?") : std::string(bytes, n)) + "?";
         }
         typed_units held;
-        ASSERT_EQ(narrow({unit, 0xDC00}, held), want) << "U+" << std::hex << static_cast<uint32_t>(u);
+        ASSERT_EQ(narrow({unit, 0xDC00}, held), want)
+            << "U+" << std::hex << static_cast<uint32_t>(u);
     }
 }
 
 TEST(TerminalCharset, ConvertsForEveryCharsetButGbkItself) {
     const std::pair<const char*, const char*> cases[] = {
-        {"GBK", nullptr},     {"GB2312", "GB2312"},  {"GB18030", "GB18030"}, {"CP936", nullptr},
-        {"EUC-CN", "EUC-CN"}, {"BIG5", "BIG5"},      {"BIG5-HKSCS", "BIG5-HKSCS"},
-        {"UTF-8", "UTF-8"},   {"ISO-8859-1", "ISO-8859-1"},
+        {"GBK", nullptr},
+        {"GB2312", "GB2312"},
+        {"GB18030", "GB18030"},
+        {"CP936", nullptr},
+        {"EUC-CN", "EUC-CN"},
+        {"BIG5", "BIG5"},
+        {"BIG5-HKSCS", "BIG5-HKSCS"},
+        {"UTF-8", "UTF-8"},
+        {"ISO-8859-1", "ISO-8859-1"},
         {"ANSI_X3.4-1968", "UTF-8"},  // the plain C locale
     };
     for (const auto& [codeset, charset] : cases) {
         const char* got = terminal_charset(codeset);
-        EXPECT_EQ(std::string(got ? got : "(none)"), std::string(charset ? charset : "(none)")) << codeset;
+        EXPECT_EQ(std::string(got ? got : "(none)"), std::string(charset ? charset : "(none)"))
+            << codeset;
     }
     EXPECT_TRUE(is_utf8_charset("UTF-8"));
     EXPECT_FALSE(is_utf8_charset("BIG5"));
-    for (const char* codeset : {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN", "BIG5", "BIG5-HKSCS"}) {
+    for (const char* codeset :
+         {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN", "BIG5", "BIG5-HKSCS"}) {
         EXPECT_TRUE(is_double_byte_charset(codeset)) << codeset;
     }
     for (const char* codeset : {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968", "EUC-JP"}) {
@@ -236,13 +248,21 @@ TEST(WriteLoop, GoesOnThroughInterruptionsAndShortWritesAndStopsOnErrors) {
 TEST(TypedInput, ConvertsIntoAnyRoomWithoutWritingPastIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"张三", "\xD5\xC5\xC8\xFD"},
-        {"a\xFF" "b", "a?b"},
-        {"张\xFF\xFF\xFF", "\xD5\xC5???"},          // bad bytes after a full buffer
-        {"\x80\xBF" "a", "??a"},                       // stray continuation bytes
-        {"\xC0\xAF" "赵", "??\xD5\xD4"},               // an overlong form
+        {"a\xFF"
+         "b",
+         "a?b"},
+        {"张\xFF\xFF\xFF", "\xD5\xC5???"},  // bad bytes after a full buffer
+        {"\x80\xBF"
+         "a",
+         "??a"},  // stray continuation bytes
+        {"\xC0\xAF"
+         "赵",
+         "??\xD5\xD4"},  // an overlong form
         {"李😀四", "\xC0\xEE?\xCB\xC4"},
-        {"\xE5\xBC" "\n", "?\n"},                      // a character cut by Enter
-        {"©\u00A0½", "???"},                           // lacking in GBK: two bytes each, led by C2
+        {"\xE5\xBC"
+         "\n",
+         "?\n"},              // a character cut by Enter
+        {"©\u00A0½", "???"},  // lacking in GBK: two bytes each, led by C2
     };
     iconv_t cd = iconv_open("GBK", "UTF-8");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
@@ -284,7 +304,8 @@ TEST(ConsoleOutput, HandsOverWholeCharactersOnly) {
             size_t i = 0;
             while (i < piece.size()) {
                 unsigned char c = static_cast<unsigned char>(piece[i]);
-                ASSERT_FALSE(c >= 0x81 && i + 1 == piece.size()) << "a lead byte cut off after " << all.size() + i;
+                ASSERT_FALSE(c >= 0x81 && i + 1 == piece.size())
+                    << "a lead byte cut off after " << all.size() + i;
                 i += c >= 0x81 ? 2 : 1;
             }
             all += piece;
@@ -364,35 +385,90 @@ TEST(TerminalReports, TakeOutEverySequenceKindWhole) {
         {"the Linux console's F1 and F5", utf8, "a\x1b[[A\x1b[[Eb", "ab"},
         {"SS3 with a modifier", utf8, "a\x1bO5Pb", "ab"},
         {"SS2", utf8, "a\x1bNxb", "ab"},
-        {"an OSC answer ended by BEL", utf8, "a\x1b]11;rgb:0000/0000/0000\x07" "b", "ab"},
+        {"an OSC answer ended by BEL", utf8,
+         "a\x1b]11;rgb:0000/0000/0000\x07"
+         "b",
+         "ab"},
         {"an OSC answer ended by ST", utf8, "a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b", "ab"},
         {"a DCS answer", utf8, "a\x1bP1$r0m\x1b\\b", "ab"},
         {"SOS, PM and APC", utf8, "a\x1bXx\x1b\\\x1b^y\x1b\\\x1b_z\x1b\\b", "ab"},
         {"a long string within the bound", utf8, "a" + long_osc + "b", "ab"},
         {"a string past the bound is typed", utf8,
          "a\x1b]" + std::string(longest_string, 'Q') + "xyz", "axyz"},
-        {"a string broken off by CAN", utf8, "a\x1b]0;t\x18" "b", "ab"},
-        {"a string broken off by SUB", utf8, "a\x1b_t\x1a" "b", "ab"},
+        {"a string broken off by CAN", utf8,
+         "a\x1b]0;t\x18"
+         "b",
+         "ab"},
+        {"a string broken off by SUB", utf8,
+         "a\x1b_t\x1a"
+         "b",
+         "ab"},
         {"a string ended by another sequence", utf8, "a\x1b]0;t\x1b[Ab", "ab"},
-        {"8-bit CSI in UTF-8", utf8, "a\xc2\x9b" "Ab", "ab"},
-        {"8-bit OSC and ST in UTF-8", utf8, "a\xc2\x9d" "0;t\xc2\x9c" "b", "ab"},
+        {"8-bit CSI in UTF-8", utf8,
+         "a\xc2\x9b"
+         "Ab",
+         "ab"},
+        {"8-bit OSC and ST in UTF-8", utf8,
+         "a\xc2\x9d"
+         "0;t\xc2\x9c"
+         "b",
+         "ab"},
         {"8-bit SS3 in UTF-8", utf8, "a\xc2\x8fPb", "ab"},
-        {"another C1 control in UTF-8 goes alone", utf8, "a\xc2\x85" "b", "ab"},
-        {"U+00A0 stays", utf8, "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
-        {"a lone 0xC2 before a key stays", utf8, "a\xc2" "b", "a\xc2" "b"},
-        {"a lone 0xC2 before Escape", utf8, "a\xc2\x1b[Ab", "a\xc2" "b"},
-        {"8-bit CSI in a single-byte charset", latin, "a\x9b" "Ab\xe9", "ab\xe9"},
+        {"another C1 control in UTF-8 goes alone", utf8,
+         "a\xc2\x85"
+         "b",
+         "ab"},
+        {"U+00A0 stays", utf8,
+         "a\xc2\xa0"
+         "b",
+         "a\xc2\xa0"
+         "b"},
+        {"a lone 0xC2 before a key stays", utf8,
+         "a\xc2"
+         "b",
+         "a\xc2"
+         "b"},
+        {"a lone 0xC2 before Escape", utf8, "a\xc2\x1b[Ab",
+         "a\xc2"
+         "b"},
+        {"8-bit CSI in a single-byte charset", latin,
+         "a\x9b"
+         "Ab\xe9",
+         "ab\xe9"},
         {"0x80 where GBK starts a character", gbk, "a\x80\xd5\xc5", "a\xd5\xc5"},
-        {"0x80 and 0x9B as GBK trail bytes", gbk, "\xd5\x80\x81\x9b" "A", "\xd5\x80\x81\x9b" "A"},
-        {"a sequence cuts a GBK character short", gbk, "\xd5\x1b[A\x80" "b", "\xd5" "b"},
-        {"0x9B as a GB18030 lead byte", gb18030, "\x9b\x41\x81\x30\x81\x30", "\x9b\x41\x81\x30\x81\x30"},
-        {"0x80 between GB18030 characters", gb18030, "\x81\x30\x81\x30\x80" "b", "\x81\x30\x81\x30" "b"},
-        {"0x9B as a BIG5 trail byte", big5, "\xa4\x9b" "A", "\xa4\x9b" "A"},
+        {"0x80 and 0x9B as GBK trail bytes", gbk,
+         "\xd5\x80\x81\x9b"
+         "A",
+         "\xd5\x80\x81\x9b"
+         "A"},
+        {"a sequence cuts a GBK character short", gbk,
+         "\xd5\x1b[A\x80"
+         "b",
+         "\xd5"
+         "b"},
+        {"0x9B as a GB18030 lead byte", gb18030, "\x9b\x41\x81\x30\x81\x30",
+         "\x9b\x41\x81\x30\x81\x30"},
+        {"0x80 between GB18030 characters", gb18030,
+         "\x81\x30\x81\x30\x80"
+         "b",
+         "\x81\x30\x81\x30"
+         "b"},
+        {"0x9B as a BIG5 trail byte", big5,
+         "\xa4\x9b"
+         "A",
+         "\xa4\x9b"
+         "A"},
         {"an X10 mouse report", utf8, "a\x1b[M !!b", "ab"},
-        {"an X10 report of high coordinates", latin, "a\x1b[M\x23\xff\xe0" "b", "ab"},
+        {"an X10 report of high coordinates", latin,
+         "a\x1b[M\x23\xff\xe0"
+         "b",
+         "ab"},
         {"an SGR mouse report", utf8, "a\x1b[<0;12;5Mb\x1b[<0;12;5m", "ab"},
         {"a paste's text stays, its marks go", utf8, "\x1b[200~x y\x1b[201~z", "x yz"},
-        {"in a paste, C1 is pasted text", utf8, "\x1b[200~x\xc2\x9fy\x1b[201~\xc2\x9f" "z", "x\xc2\x9fy"},
+        {"in a paste, C1 is pasted text", utf8,
+         "\x1b[200~x\xc2\x9fy\x1b[201~\xc2\x9f"
+         "z",
+         "x\xc2\x9fy"},
         {"Delete line is no mouse report when parameters come", utf8, "a\x1b[2Mbcd", "abcd"},
     };
     for (const sequence_case& c : cases) {
