@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/posix/replace_file.h"
+#include "platform/posix/steady_ms.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ bool no_locks_here(int error) {
 
 }  // namespace
 
-long long now_ms() {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // flock, which a lock on the whole file is, tried again every 10 ms: a
 // wait in the kernel would have no end of its own.
 bool lock_file(int fd, bool exclusive, long long give_up) {
@@ -29,7 +24,7 @@ bool lock_file(int fd, bool exclusive, long long give_up) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return no_locks_here(errno);
-        if (now_ms() >= give_up) {
+        if (steady_ms() >= give_up) {
             errno = EWOULDBLOCK;
             return false;
         }

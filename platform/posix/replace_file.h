@@ -62,11 +62,8 @@ inline bool regular_file(mode_t mode) {
 // Lets go of the old file.
 void release(target& t);
 
-// The monotonic clock in milliseconds, which bounds every wait.
-long long now_ms();
-
 // Takes the lock on an open file that saves and loads take: `exclusive`
-// for a save, shared for a load.  Waits until `give_up` (now_ms) for
+// for a save, shared for a load.  Waits until `give_up` (steady_ms) for
 // another program that holds it; false when it still does (EWOULDBLOCK),
 // or the lock failed.  A file system without locks counts as locked.
 bool lock_file(int fd, bool exclusive, long long give_up);

@@ -8,6 +8,7 @@
 
 #include "platform/text/saving.h"
 #include "platform/posix/replace_file.h"
+#include "platform/posix/steady_ms.h"
 
 namespace {
 
@@ -147,14 +148,14 @@ replace_result look_up(const char* name, target& t, const look& how, bool& repla
 replace_result resolve(const char* name, target& t, bool reading) {
     t.fd = -1;
     t.locked = false;
-    look how{reading, now_ms() + wait_for_holder_ms};
+    look how{reading, steady_ms() + wait_for_holder_ms};
     for (;;) {
         bool replaced = false;
         replace_result r = look_up(name, t, how, replaced);
         if (r != replace_result::done) release(t);
         if (!replaced) return r;
         release(t);
-        if (now_ms() > how.give_up + (reading ? 0 : unlocked_ms)) {
+        if (steady_ms() > how.give_up + (reading ? 0 : unlocked_ms)) {
             errno = EWOULDBLOCK;  // other programs' saves never let it be
             return replace_result::cannot_open;
         }
