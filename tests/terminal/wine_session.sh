@@ -57,11 +57,16 @@ expect_zhang_saved
 expect_clean_end
 
 # Ctrl+C with the same engineer added again and not saved: the program
-# leaves a copy that holds what the save wrote, under the first free name
+# leaves a copy that holds the record typed, under the first free name
 # beside the data file, says so, and puts the colours back.  The shell
 # outlives the Ctrl+C that reaches it too.
 earlier="an earlier copy"
 echo "$earlier" >"$work/run/engineer.txt.save"
+# A byte more in the data file than the record typed again, which then is
+# not what the file holds and so needs its copy (a record the file holds
+# byte for byte gets none).
+cp "$work/run/engineer.txt" "$work/zhang.bin"
+printf x >>"$work/run/engineer.txt"
 tm new-session -d -s ended -x 120 -y 50 -c "$work/run" \
     env LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all \
     sh -c 'trap : INT; "$1" "$2"; echo "AFTER $?"' sh "$wine" "$program" ||
@@ -73,8 +78,9 @@ add_zhang
 tm send-keys -t "$session" C-c
 wait_for "AFTER"
 expect_on_screen "工程师信息未保存，已另存为 engineer.txt.save.1"
-cmp -s "$work/run/engineer.txt.save.1" "$work/run/engineer.txt" ||
-    fail "engineer.txt.save.1 is not the record the save wrote"
+cmp -s "$work/run/engineer.txt.save.1" "$work/zhang.bin" ||
+    fail "engineer.txt.save.1 is not the record typed again"
+cp "$work/zhang.bin" "$work/run/engineer.txt"
 [ "$(cat "$work/run/engineer.txt.save")" = "$earlier" ] || fail "the copy already there was changed"
 expect_colours "已另存为" "default default"
 expect_colours "AFTER" "default default"
