@@ -115,7 +115,8 @@ std::string found_or(const std::vector<engineer>& roster, Pred matches, const st
     return miss;
 }
 
-void run_operation(void (*operation)(), const std::string& typed, const std::string& expected) {
+void run_operation(void (*operation)(), const std::string& typed, const std::string& expected,
+                   const std::string& expected_err = "") {
     buffer_console c;
     attach_buffer_console(c, typed, true);
     operation();
@@ -127,7 +128,7 @@ void run_operation(void (*operation)(), const std::string& typed, const std::str
                      c.out.c_str(), expected.size(), expected.c_str());
     }
     FUZZ_CHECK(c.out == expected);
-    FUZZ_CHECK(c.err.empty());
+    FUZZ_CHECK(c.err == expected_err);
     FUZZ_CHECK(c.empty_writes == 0);
 }
 
@@ -155,12 +156,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<engineer> roster(n);
     if (n > 0) std::memcpy(roster.data(), data, n * record_size);
 
-    run_operation(load_engineers, "", "");
+    // A file the load does not take whole is said so on standard error,
+    // and the first save keeps all of it in a backup before it writes.
+    const size_t records = size / record_size;
+    const bool whole = size % record_size == 0 && records <= MAX_ENGINEERS;
+    std::string left_out, backed_up;
+    if (!whole) {
+        append_printf(left_out, text::load_left_out, static_cast<int>(records - n),
+                      static_cast<int>(size % record_size));
+        append_printf(backed_up, text::save_backed_up, static_cast<int>(records), "engineer.txt~");
+    }
+    run_operation(load_engineers, "", "", left_out);
     FUZZ_CHECK(roster_is(roster));
     FUZZ_CHECK(saved_flag == 0);
 
-    run_operation(save_engineers, "", text::saved);
+    run_operation(save_engineers, "", text::saved, backed_up);
     check_saved(roster);
+    if (!whole) {
+        std::string backup;
+        FUZZ_CHECK(read_whole_file("engineer.txt~", backup));
+        FUZZ_CHECK(backup == std::string(reinterpret_cast<const char*>(data), size));
+        remove_file("engineer.txt~");
+    }
 
     run_operation(list_engineers, "", listing(roster));
 

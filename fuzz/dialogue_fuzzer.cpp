@@ -7,6 +7,8 @@
 // (cut to what the input has); bit 15 set means there is no data file at
 // all.  An input shorter than the word is all typed input, with no file.
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "app/menu.h"
 #include "app/texts.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/text/saving.h"
 #include "roster/engineer.h"
 
 namespace {
@@ -74,6 +77,21 @@ void check_report_file() {
 // Standard error without the lines that give a failed file's reason
 // ("engineer.txt：..." or "report.txt：..."): a load of a missing file or
 // a report into a full folder may tell one in any run.
+// A line the data file's notices begin with: the bytes of its text before
+// the first number.
+bool begins_as(const std::string& line, const char* text) {
+    const char* number = std::strchr(text, '%');
+    size_t n = number ? static_cast<size_t>(number - text) : std::strlen(text);
+    return line.compare(0, n, text, n) == 0;
+}
+
+// What a load left out and the backup a save kept first are told on
+// standard error as the reasons are.
+bool data_file_notice(const std::string& line) {
+    return begins_as(line, text::load_left_out) || begins_as(line, text::save_backed_up) ||
+           begins_as(line, text::save_backup_there);
+}
+
 std::string without_reasons(const std::string& err) {
     // The separator between the name and the reason, as the text has it.
     const std::string sep(text::file_failure + 2, std::strlen(text::file_failure) - 5);
@@ -84,7 +102,7 @@ std::string without_reasons(const std::string& err) {
         std::string line = err.substr(at, end - at);
         bool reason =
             line.rfind("engineer.txt" + sep, 0) == 0 || line.rfind("report.txt" + sep, 0) == 0;
-        if (!reason) rest += line;
+        if (!reason && !data_file_notice(line)) rest += line;
         at = end;
     }
     return rest;
@@ -137,6 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_console(c, status, s.typed_len);
     check_data_file(s);
     check_report_file();
+    // A save over records the session never read keeps them in a backup
+    // first: the file the session began with, whole, and once; the next
+    // session starts without it.
+    std::string backup;
+    if (read_whole_file("engineer.txt~", backup)) {
+        FUZZ_CHECK(s.has_file &&
+                   backup == std::string(reinterpret_cast<const char*>(s.file), s.file_len));
+    }
+    FUZZ_CHECK(::access("engineer.txt~1", F_OK) != 0);
+    for (int k = 0; k < backup_names; ++k) {
+        char name[64];
+        backup_name("engineer.txt", k, name, sizeof name);
+        remove_file(name);
+    }
     check_directory_clean(free_fd);
     return 0;
 }
